@@ -10,11 +10,11 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/dmcenter.h"
 #include "platform/ui/dbcontrols.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/guard.h"
 #include "platform/ui/hint.h"
+#include "store/dmcenter.h"
 
 TDocumentForm::TDocumentForm(QWidget *parent)
     : QDialog(parent), Panel1(new QWidget(this)), BtnSave(new QPushButton(QStringLiteral("&OK"), Panel1)),

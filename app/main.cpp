@@ -5,12 +5,12 @@
 #include <QGuiApplication>
 
 #include "app/application.h"
-#include "app/dmcenter.h"
+#include "app/childwindows.h"
 #include "app/mainform.h"
 #include "formats/formats.h"
 #include "image/waitcursor.h"
 #include "platform/core/appdir.h"
-#include "viewer/viewform.h"
+#include "store/dmcenter.h"
 
 int main(int argc, char **argv) {
     TBorvaneApplication app(argc, argv);
@@ -25,7 +25,7 @@ int main(int argc, char **argv) {
     {
         TdmCenter dm;
         TMainForm form(ProgramFolder());
-        InstallPageViewer(form);
+        WireChildWindows(form);
         form.showMaximized();
         rc = app.exec();
         // The main window goes first (its destructor removes the temporary

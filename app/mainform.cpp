@@ -1,7 +1,5 @@
 #include "app/mainform.h"
 
-#include "app/otherfileform.h"
-
 #include <QAction>
 #include <QDir>
 #include <QFile>
@@ -18,7 +16,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "app/dmcenter.h"
 #include "app/documentform.h"
 #include "app/loginform.h"
 #include "platform/ui/dbgrid.h"
@@ -26,6 +23,7 @@
 #include "platform/ui/filterdialog.h"
 #include "platform/ui/guard.h"
 #include "platform/ui/hint.h"
+#include "store/dmcenter.h"
 
 namespace {
 // Names are stored with at most 50 characters (not UTF-16 units).
@@ -72,8 +70,6 @@ TMainForm::TMainForm(const QString &programFolder, QWidget *parent)
     // Maximized; where no window manager maximizes it, it still covers the screen.
     if (QScreen *screen = QGuiApplication::primaryScreen()) resize(screen->availableSize());
     setWindowState(Qt::WindowMaximized);
-    // A folder of attached files opens in its own window.
-    WireAttachedFiles(*this);
 }
 
 TMainForm::~TMainForm() { FormDestroy(); }

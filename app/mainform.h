@@ -51,7 +51,8 @@ public:
 
     // The windows a folder opens in: its pages (folders of page images) and
     // its attached files ("Y" folders). Each shows its window modally and
-    // returns when it has closed; unset, nothing opens.
+    // returns when it has closed; unset, nothing opens. The program sets
+    // both with WireChildWindows (app/childwindows.h).
     std::function<void()> OpenPageViewer;
     std::function<void()> OpenAttachedFiles;
 

@@ -8,11 +8,10 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include "app/dmcenter.h"
-#include "app/mainform.h"
 #include "platform/ui/dbgrid.h"
 #include "platform/ui/dbnavigator.h"
 #include "platform/ui/dialogs.h"
+#include "store/dmcenter.h"
 
 namespace {
 TShellOpenHandler &ShellOpen() {
@@ -112,11 +111,4 @@ void TOtherFileForm::OtherFileNavigatorOpenClick() {
     const QString temp = TempFileName(folder_, type);
     dmCenter->OtherFileTableFILEDATA->SaveToFile(temp);
     OpenWithDesktop(temp);
-}
-
-void WireAttachedFiles(TMainForm &form) {
-    form.OpenAttachedFiles = [&form] {
-        TOtherFileForm window(form.ProgramFolder(), &form);
-        window.exec();
-    };
 }

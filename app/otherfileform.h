@@ -10,7 +10,6 @@
 
 class TDBGrid;
 class TDBNavigator;
-class TMainForm;
 
 // What hands a file to the desktop's program for its type. The program uses
 // QDesktopServices (xdg-open); a test installs its own (nullptr restores).
@@ -40,6 +39,3 @@ public:
 private:
     QString folder_;
 };
-
-// Makes the main window open this window for folders of attached files.
-void WireAttachedFiles(TMainForm &form);

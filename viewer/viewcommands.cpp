@@ -8,13 +8,13 @@
 
 #include <array>
 
-#include "app/dmcenter.h"
 #include "image/imagescrollbox.h"
 #include "platform/ui/dialogs.h"
 #include "print/dibgraphicprinter.h"
 #include "print/printer.h"
 #include "print/printoptionform.h"
 #include "scan/scanner.h"
+#include "store/dmcenter.h"
 #include "viewer/picturedialog.h"
 #include "viewer/viewform.h"
 

@@ -19,8 +19,6 @@
 
 #include <cmath>
 
-#include "app/dmcenter.h"
-#include "app/mainform.h"
 #include "formats/bitmapgraphic.h"
 #include "formats/icongraphic.h"
 #include "formats/metafile/metafilegraphic.h"
@@ -35,6 +33,7 @@
 #include "print/updown.h"
 #include "platform/core/finally.h"
 #include "scan/scanner.h"
+#include "store/dmcenter.h"
 
 namespace {
 
@@ -555,15 +554,4 @@ void TViewForm::reject()
     Guarded([&] { canClose = FormCloseQuery(); });
     if (canClose)
         QDialog::reject();
-}
-
-// ---------------------------------------------------------------- wiring
-
-void InstallPageViewer(TMainForm &mainForm)
-{
-    TMainForm *form = &mainForm;
-    mainForm.OpenPageViewer = [form] {
-        TViewForm viewer(form->ProgramFolder(), form);
-        viewer.exec();
-    };
 }

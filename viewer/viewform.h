@@ -142,7 +142,3 @@ private:
     bool zoomEditAttached_ = true;
     bool pageEditAttached_ = true;
 };
-
-// Makes the main window open this viewer for folders of page images.
-class TMainForm;
-void InstallPageViewer(TMainForm &mainForm);

@@ -15,9 +15,9 @@
 #include <unistd.h>
 #include <vector>
 
-#include "app/dmcenter.h"
 #include "platform/db/create.h"
 #include "schema/tambraschema.h"
+#include "store/dmcenter.h"
 
 namespace {
 

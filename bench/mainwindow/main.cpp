@@ -21,12 +21,12 @@
 #include <cstdio>
 #include <memory>
 
-#include "app/dmcenter.h"
 #include "app/mainform.h"
 #include "platform/db/create.h"
 #include "platform/db/database.h"
 #include "platform/ui/dbgrid.h"
 #include "schema/tambraschema.h"
+#include "store/dmcenter.h"
 
 namespace {
 constexpr int kCabinets = 200;

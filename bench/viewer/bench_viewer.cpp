@@ -17,13 +17,13 @@
 #include <cstdio>
 #include <vector>
 
-#include "app/dmcenter.h"
 #include "formats/bitmapgraphic.h"
 #include "formats/formats.h"
 #include "image/imagescrollbox.h"
 #include "platform/db/create.h"
 #include "platform/ui/dbnavigator.h"
 #include "schema/tambraschema.h"
+#include "store/dmcenter.h"
 #include "viewer/viewform.h"
 
 namespace {

@@ -12,13 +12,13 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "app/dmcenter.h"
 #include "app/documentform.h"
 #include "app/loginform.h"
 #include "app/mainform.h"
 #include "platform/ui/dbcontrols.h"
 #include "platform/ui/dbgrid.h"
 #include "platform/ui/filterdialog.h"
+#include "store/dmcenter.h"
 #include "tests/ui/uitest.h"
 
 namespace {

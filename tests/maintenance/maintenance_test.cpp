@@ -11,11 +11,12 @@
 
 #include <sys/stat.h>
 
-#include "app/dmcenter.h"
 #include "app/mainform.h"
-#include "app/maintenance.h"
+#include "app/maintenancecommands.h"
 #include "platform/db/services.h"
 #include "platform/ui/dbgrid.h"
+#include "store/dmcenter.h"
+#include "store/maintenance.h"
 #include "tests/ui/uitest.h"
 
 namespace {

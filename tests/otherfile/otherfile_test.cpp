@@ -13,11 +13,12 @@
 #include <QToolButton>
 
 #include "app/aboutbox.h"
-#include "app/dmcenter.h"
+#include "app/childwindows.h"
 #include "app/howtoform.h"
 #include "app/mainform.h"
 #include "app/otherfileform.h"
 #include "platform/ui/dbnavigator.h"
+#include "store/dmcenter.h"
 #include "tests/ui/uitest.h"
 
 namespace {
@@ -199,7 +200,7 @@ TEST_F(AttachedFiles, TheMainWindowOpensThemForFoldersOfFilesAndDeletingTheFolde
     dm->OtherFileTable.Close();
     window.reset();
 
-    WireAttachedFiles(*form);
+    WireChildWindows(*form);
     int rowsSeen = -1;
     QObject watch;
     WhenModal(&watch, [&](QWidget *w) {

@@ -7,12 +7,12 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "app/dmcenter.h"
 #include "platform/ui/dbcontrols.h"
 #include "platform/ui/dbgrid.h"
 #include "platform/ui/dbnavigator.h"
 #include "platform/ui/filterdialog.h"
 #include "platform/ui/idleslot.h"
+#include "store/dmcenter.h"
 #include "tests/ui/uitest.h"
 
 namespace {

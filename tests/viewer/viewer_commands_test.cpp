@@ -13,6 +13,7 @@
 
 #include <dlfcn.h>
 
+#include "app/childwindows.h"
 #include "app/mainform.h"
 #include "platform/ui/dbgrid.h"
 #include "print/printer.h"
@@ -337,7 +338,7 @@ TEST_F(ViewerTest, MainWindowOpensTheViewerForPageFolders)
 {
     AddPage(3);
     TMainForm main(folder.Path());
-    InstallPageViewer(main);
+    WireChildWindows(main);
     ASSERT_TRUE(static_cast<bool>(main.OpenPageViewer));
     QObject watch;
     QString title;

@@ -5,12 +5,12 @@
 
 #include <memory>
 
-#include "app/dmcenter.h"
 #include "formats/bitmapgraphic.h"
 #include "formats/formats.h"
 #include "image/imagescrollbox.h"
 #include "platform/ui/dbnavigator.h"
 #include "platform/ui/idleslot.h"
+#include "store/dmcenter.h"
 #include "tests/imageview/multibmp.h"
 #include "tests/ui/uitest.h"
 #include "viewer/viewform.h"

@@ -15,7 +15,7 @@
 
 #include <cstdio>
 
-#include "app/maintenance.h"
+#include "store/maintenance.h"
 #include "platform/db/create.h"
 #include "platform/db/database.h"
 #include "platform/db/services.h"

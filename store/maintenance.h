@@ -1,9 +1,8 @@
 #pragma once
 // Looking after the database as a whole: backup into TAMBRA.GBK, restore from
-// it, and emptying every table. The functions at the top do the work and are
-// shared by the main window's menu commands and by borvane-admin; the class
-// below adds what the main window shows (questions, the running report,
-// messages, reopening the lists).
+// it, and emptying every table. No windows here: the main window's menu
+// commands (app/maintenancecommands.h) and borvane-admin both run these and
+// add what they show around them.
 //
 // Backup and restore never destroy the last good copy: a backup is written to
 // a new file that takes TAMBRA.GBK's place only when the service has finished
@@ -19,9 +18,6 @@
 
 class TIBDatabase;
 class TIBStoredProc;
-class TdmCenter;
-class QPlainTextEdit;
-class QWidget;
 
 // File names beside the program.
 inline constexpr const char *kDatabaseFileName = "TAMBRA.GDB";
@@ -56,41 +52,3 @@ void RestoreDatabase(TIBRestoreService &service, const TIBDatabase &db, const QS
 // Runs CLEARALLDATA, then disconnects its connection. An error of the
 // procedure leaves the connection as it was.
 void EmptyAllData(TIBStoredProc &clearAllData);
-
-// The three commands of the main window's special menu. The main window owns
-// the memo and the folder grid; the commands borrow them while they run.
-class TMaintenanceCommands {
-public:
-    // memo: the hidden report memo; grid: the folder grid it stands in for;
-    // listArea: the area of both lists, set aside while the memo shows.
-    TMaintenanceCommands(TdmCenter &dm, const QString &programFolder, QPlainTextEdit *memo, QWidget *grid,
-                         QWidget *listArea);
-
-    void mnuBackupClick();
-    void mnuRestoreClick();
-    void mnuDeleteAllClick();
-
-    // The memo is emptied after this many lines, so a long report never
-    // grows without bound.
-    static constexpr int kReportLinesKept = 500;
-    // Appends one report line to the memo as the commands do.
-    void AppendReportLine(const QString &line);
-
-    TIBBackupService Backup1;
-    TIBRestoreService Restore1;
-
-private:
-    // Runs one service with its report in the memo, then says doneMessage.
-    void RunService(const std::function<void(TServiceReport &)> &run, bool reopenLists,
-                    const QString &doneMessage);
-    void ShowReport();
-    void HideReport();
-    void ReopenLists();
-
-    TdmCenter &dm_;
-    QString folder_;
-    QPlainTextEdit *memo_;
-    QWidget *grid_;
-    QWidget *listArea_;
-    int lines_ = 0;
-};

@@ -5,10 +5,10 @@
 #include <QSplitter>
 
 #include "app/aboutbox.h"
-#include "app/dmcenter.h"
 #include "app/howtoform.h"
-#include "app/maintenance.h"
+#include "app/maintenancecommands.h"
 #include "platform/ui/dbgrid.h"
+#include "store/dmcenter.h"
 
 // Shows the how-to window.
 void TMainForm::N8Click() {

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "app/dmcenter.h"
+#include "store/dmcenter.h"
 #include "tests/support/tempdb.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "app/dmcenter.h"
+#include "store/dmcenter.h"
 
 #include <QDate>
 #include <QDateTime>
