@@ -1,6 +1,6 @@
 #pragma once
 // The Firebird side of a connection: attachment, prepared statements, short
-// transactions and blobs. Only database.cpp and the service code include this.
+// transactions and blobs. Only the connection, query and service code include this.
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -10,7 +10,8 @@
 #include <memory>
 #include <vector>
 
-#include "platform/db/database.h"
+#include "platform/db/connection.h"
+#include "platform/db/field.h"
 
 namespace Firebird {
 class IMaster;

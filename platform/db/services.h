@@ -18,7 +18,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "platform/db/database.h"
+#include "platform/db/connection.h"
 
 namespace Firebird {
 class IService;

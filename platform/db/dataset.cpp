@@ -1,182 +1,9 @@
-#include "platform/db/database.h"
-
-#include <QFile>
-#include <QRegularExpression>
+#include "platform/db/dataset.h"
 
 #include <algorithm>
 
-#include "platform/db/fbconnection.h"
-
-// ---------------------------------------------------------------- connection
-
-struct TIBDatabase::Impl {
-    fb::Connection conn;
-    std::vector<TIBQuery *> datasets;
-};
-
-TIBDatabase::TIBDatabase() : d_(std::make_unique<Impl>()) {}
-
-TIBDatabase::~TIBDatabase() {
-    try {
-        Disconnect();
-    } catch (...) {
-    }
-}
-
-bool TIBDatabase::Connected() const { return d_->conn.Attached(); }
-
-int64_t TIBDatabase::BlobsRead() const { return d_->conn.BlobsRead(); }
-
-QString TIBDatabase::ConnectionString() const {
-    return Server.isEmpty() ? Path : Server + QLatin1Char(':') + Path;
-}
-
-void TIBDatabase::SetLockFolder(const QString &folder) {
-    qputenv("FIREBIRD_LOCK", QFile::encodeName(folder));
-}
-
-void TIBDatabase::Connect() {
-    if (Connected()) return;
-    if (OnBeforeConnect) OnBeforeConnect();
-    d_->conn.Attach(ConnectionString(), UserName, Password, Server.isEmpty());
-}
-
-void TIBDatabase::Disconnect() {
-    // Copy: closing a dataset may make detail datasets react.
-    std::vector<TIBQuery *> open = d_->datasets;
-    for (TIBQuery *q : open) q->Close();
-    d_->conn.Detach();
-}
-
-int64_t TIBDatabase::GenId(const QString &generator, int increment) {
-    Connect();
-    fb::Values v = d_->conn.Execute(
-        QStringLiteral("SELECT GEN_ID(%1, %2) FROM RDB$DATABASE").arg(generator).arg(increment), {});
-    if (v.empty() || v[0].isNull()) throw EDatabaseError("Generator " + generator.toStdString() + " gave no value");
-    return v[0].toLongLong();
-}
-
-void TIBDatabase::ExecuteProcedure(const QString &name) {
-    Connect();
-    d_->conn.Execute(QStringLiteral("EXECUTE PROCEDURE %1").arg(name), {});
-}
-
-void TIBDatabase::ExecuteImmediate(const QString &sql) {
-    Connect();
-    d_->conn.Execute(sql, {});
-}
-
-void TIBDatabase::attachDataset(TIBQuery *q) { d_->datasets.push_back(q); }
-
-void TIBDatabase::detachDataset(TIBQuery *q) {
-    auto &v = d_->datasets;
-    v.erase(std::remove(v.begin(), v.end(), q), v.end());
-}
-
-// --------------------------------------------------------------------- field
-
-TField::TField(TDataSet *owner, const QString &fieldName, TFieldType type, int size)
-    : FieldName(fieldName), DataType(type), Size(size), owner_(owner) {}
-
-bool TField::IsNull() const {
-    const auto *c = owner_->CellOf(this);
-    if (!c) return true;
-    if (DataType == ftBlob) return c->blobId.isEmpty() && (!c->blobLoaded || c->value.isNull());
-    return c->value.isNull();
-}
-
-QVariant TField::Value() const {
-    if (DataType == ftBlob) return IsNull() ? QVariant() : QVariant(AsBytes());
-    const auto *c = owner_->CellOf(this);
-    return c ? c->value : QVariant();
-}
-
-void TField::SetValue(const QVariant &v) {
-    owner_->CheckActive();
-    if (owner_->state_ != dsEdit && owner_->state_ != dsInsert)
-        throw EDatabaseError("Dataset not in edit or insert mode");
-    auto *c = owner_->MutableCellOf(this);
-    if (!c) throw EDatabaseError("Field '" + FieldName.toStdString() + "' is not bound to a column");
-    QVariant value = v;
-    if (!value.isNull() && value.isValid()) {
-        switch (DataType) {
-        case ftInteger:
-            value = QVariant(value.toLongLong());
-            break;
-        case ftString:
-            owner_->CutString(this, value);
-            break;
-        case ftDateTime:
-            value = value.toDateTime();
-            break;
-        case ftBlob:
-            value = value.toByteArray();
-            break;
-        default:
-            break;
-        }
-    }
-    if (DataType == ftBlob) {
-        c->blobId.clear();
-        c->blobLoaded = true;
-    }
-    c->value = value.isValid() ? value : QVariant();
-    owner_->Notify(TDataEvent::FieldChanged, this);
-}
-
-void TField::Clear() { SetValue(QVariant()); }
-
-int64_t TField::AsInteger() const { return Value().toLongLong(); }
-void TField::SetAsInteger(int64_t v) { SetValue(QVariant(static_cast<qlonglong>(v))); }
-
-QString TField::AsString() const {
-    QVariant v = Value();
-    if (v.isNull()) return QString();
-    if (DataType == ftDateTime) return v.toDateTime().toString(QStringLiteral("dd/MM/yyyy"));
-    if (DataType == ftBlob) return QStringLiteral("(BLOB)");
-    return v.toString();
-}
-
-void TField::SetAsString(const QString &v) {
-    if (DataType == ftInteger) {
-        bool ok = false;
-        qlonglong x = v.trimmed().toLongLong(&ok);
-        if (!v.trimmed().isEmpty() && !ok)
-            throw EDatabaseError("'" + v.toStdString() + "' is not a valid integer value");
-        SetValue(v.trimmed().isEmpty() ? QVariant() : QVariant(x));
-    } else {
-        SetValue(v);
-    }
-}
-
-QDateTime TField::AsDateTime() const { return Value().toDateTime(); }
-void TField::SetAsDateTime(const QDateTime &v) { SetValue(v); }
-
-QByteArray TField::AsBytes() const {
-    if (DataType != ftBlob) return Value().toByteArray();
-    return owner_->BlobBytes(index_);
-}
-
-void TField::SetAsBytes(const QByteArray &bytes) { SetValue(QVariant(bytes)); }
-
-int64_t TField::BlobSize() const {
-    if (DataType != ftBlob) return IsNull() ? 0 : AsBytes().size();
-    return owner_->BlobSize(index_);
-}
-
-void TField::LoadFromFile(const QString &fileName) {
-    QFile f(fileName);
-    if (!f.open(QIODevice::ReadOnly))
-        throw EDatabaseError("Cannot open file " + fileName.toStdString() + ". " + f.errorString().toStdString());
-    SetAsBytes(f.readAll());
-}
-
-void TField::SaveToFile(const QString &fileName) const {
-    QByteArray bytes = AsBytes();
-    QFile f(fileName);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
-        throw EDatabaseError("Cannot create file " + fileName.toStdString() + ". " + f.errorString().toStdString());
-}
+#include "platform/db/connection.h"
+#include "platform/db/datasource.h"
 
 // ------------------------------------------------------------------- dataset
 
@@ -240,8 +67,7 @@ QVariant TDataSet::Param(const QString &name) const {
 void TDataSet::SetMasterSource(TDataSource *master) {
     if (master_) {
         if (masterListener_ >= 0) master_->RemoveListener(masterListener_);
-        auto &d = master_->details_;
-        d.erase(std::remove(d.begin(), d.end(), this), d.end());
+        std::erase(master_->details_, this);
     }
     master_ = master;
     masterListener_ = -1;
@@ -487,6 +313,21 @@ void TDataSet::StartNewRow(bool append) {
     Notify(TDataEvent::Scrolled);
 }
 
+void TDataSet::RemoveCurrentRow() {
+    int physical = visible_[cur_];
+    rows_.erase(rows_.begin() + physical);
+    visible_.erase(visible_.begin() + cur_);
+    for (int &v : visible_)
+        if (v > physical) --v;
+    if (visible_.empty()) {
+        cur_ = -1;
+        eof_ = bof_ = true;
+    } else {
+        cur_ = std::min(cur_, static_cast<int>(visible_.size()) - 1);
+        eof_ = bof_ = false;
+    }
+}
+
 void TDataSet::Insert() { StartNewRow(false); }
 void TDataSet::Append() { StartNewRow(true); }
 
@@ -525,20 +366,10 @@ void TDataSet::Post() {
 
 void TDataSet::Cancel() {
     if (state_ == dsInsert) {
-        int physical = visible_[cur_];
-        rows_.erase(rows_.begin() + physical);
-        visible_.erase(visible_.begin() + cur_);
-        for (int &v : visible_)
-            if (v > physical) --v;
+        RemoveCurrentRow();
         state_ = dsBrowse;
         editRow_.clear();
         oldRow_.clear();
-        if (visible_.empty()) {
-            cur_ = -1;
-            eof_ = bof_ = true;
-        } else {
-            cur_ = std::min(cur_, static_cast<int>(visible_.size()) - 1);
-        }
         Notify(TDataEvent::RowsChanged);
         Notify(TDataEvent::StateChanged);
         Notify(TDataEvent::Scrolled);
@@ -565,18 +396,7 @@ void TDataSet::Delete() {
     oldRow_ = rows_[visible_[cur_]];
     InternalDelete();
     oldRow_.clear();
-    int physical = visible_[cur_];
-    rows_.erase(rows_.begin() + physical);
-    visible_.erase(visible_.begin() + cur_);
-    for (int &v : visible_)
-        if (v > physical) --v;
-    if (visible_.empty()) {
-        cur_ = -1;
-        eof_ = bof_ = true;
-    } else {
-        cur_ = std::min(cur_, static_cast<int>(visible_.size()) - 1);
-        eof_ = bof_ = false;
-    }
+    RemoveCurrentRow();
     Notify(TDataEvent::RowsChanged);
     Notify(TDataEvent::Scrolled);
     if (AfterDelete) AfterDelete(*this);
@@ -594,23 +414,6 @@ void TDataSet::SetFilter(FilterFn filter) {
     Notify(TDataEvent::RowsChanged);
     Notify(TDataEvent::Scrolled);
     if (AfterScroll) AfterScroll(*this);
-}
-
-int TDataSet::AddListener(Listener l) {
-    listeners_.emplace_back(nextListener_, std::move(l));
-    return nextListener_++;
-}
-
-void TDataSet::RemoveListener(int id) {
-    listeners_.erase(std::remove_if(listeners_.begin(), listeners_.end(),
-                                    [id](const auto &p) { return p.first == id; }),
-                     listeners_.end());
-}
-
-void TDataSet::Notify(TDataEvent e, TField *f) {
-    // A listener may add or remove listeners: walk a copy.
-    auto copy = listeners_;
-    for (auto &[id, l] : copy) l(e, f);
 }
 
 const TDataSet::Cell *TDataSet::CellOf(const TField *f) const {
@@ -696,204 +499,4 @@ void TDataSet::BindColumns(const QStringList &columns, const std::vector<TFieldT
             }
         }
     }
-}
-
-// ---------------------------------------------------------------- datasource
-
-TDataSource::TDataSource(TDataSet *ds) { SetDataSet(ds); }
-
-TDataSource::~TDataSource() {
-    for (TDataSet *d : std::vector<TDataSet *>(details_)) d->SetMasterSource(nullptr);
-    SetDataSet(nullptr);
-}
-
-void TDataSource::SetDataSet(TDataSet *ds) {
-    if (ds_) {
-        if (dsListener_ >= 0) ds_->RemoveListener(dsListener_);
-        auto &s = ds_->sources_;
-        s.erase(std::remove(s.begin(), s.end(), this), s.end());
-    }
-    ds_ = ds;
-    dsListener_ = -1;
-    if (ds_) {
-        ds_->sources_.push_back(this);
-        dsListener_ = ds_->AddListener([this](TDataEvent e, TField *f) { Dispatch(e, f); });
-    }
-}
-
-int TDataSource::AddListener(TDataSet::Listener l) {
-    listeners_.emplace_back(nextListener_, std::move(l));
-    return nextListener_++;
-}
-
-void TDataSource::RemoveListener(int id) {
-    listeners_.erase(std::remove_if(listeners_.begin(), listeners_.end(),
-                                    [id](const auto &p) { return p.first == id; }),
-                     listeners_.end());
-}
-
-void TDataSource::Dispatch(TDataEvent e, TField *f) {
-    auto copy = listeners_;
-    for (auto &[id, l] : copy) l(e, f);
-    switch (e) {
-    case TDataEvent::StateChanged:
-        if (OnStateChange) OnStateChange();
-        break;
-    case TDataEvent::FieldChanged:
-        if (OnDataChange) OnDataChange(f);
-        break;
-    case TDataEvent::Opened:
-    case TDataEvent::Scrolled:
-    case TDataEvent::RecordChanged:
-        if (OnDataChange) OnDataChange(nullptr);
-        break;
-    case TDataEvent::Closed:
-        if (OnStateChange) OnStateChange();
-        break;
-    case TDataEvent::RowsChanged:
-        break;
-    }
-}
-
-// ------------------------------------------------------------------- ib query
-
-TIBQuery::TIBQuery(TIBDatabase *db) : TDataSet(db) { db->attachDataset(this); }
-
-TIBQuery::~TIBQuery() { Database()->detachDataset(this); }
-
-void TIBQuery::InternalOpen() {
-    Database()->Connect();
-    InternalPrepare();
-    QStringList names;
-    QString sql = fb::ConvertNamedParams(SelectSQL, &names);
-    std::vector<fb::Column> cols;
-    std::vector<fb::Values> rows;
-    params_.resize(selectParamNames_.size());
-    Database()->impl()->conn.Select(sql, params_, &cols, &rows);
-    QStringList colNames;
-    std::vector<TFieldType> types;
-    std::vector<int> sizes;
-    for (const auto &c : cols) {
-        colNames << c.name;
-        types.push_back(c.type);
-        sizes.push_back(c.size);
-    }
-    BindColumns(colNames, types, sizes);
-    rows_.clear();
-    rows_.reserve(rows.size());
-    for (auto &vals : rows) {
-        Row r(vals.size());
-        for (size_t c = 0; c < vals.size(); ++c) {
-            if (types[c] == ftBlob) {
-                if (!vals[c].isNull()) r[c].blobId = vals[c].toByteArray();
-            } else {
-                r[c].value = std::move(vals[c]);
-            }
-        }
-        rows_.push_back(std::move(r));
-    }
-}
-
-void TIBQuery::ExecuteModify(const QString &statement, const Row &current, const Row &old) {
-    QStringList names;
-    QString sql = fb::ConvertNamedParams(statement, &names);
-    std::vector<QVariant> params;
-    std::vector<bool> blobData;
-    for (const QString &n : names) {
-        bool isOld = n.startsWith(QLatin1String("OLD_"));
-        TField *f = FindField(isOld ? n.mid(4) : n);
-        if (!f && !isOld) f = FindField(n);
-        int col = f ? ColumnOf(f) : -1;
-        if (col < 0) {
-            params.emplace_back();
-            blobData.push_back(false);
-            continue;
-        }
-        const Cell &c = isOld ? old[col] : current[col];
-        if (f->DataType == ftBlob) {
-            if (c.blobLoaded) {
-                params.push_back(c.value.isNull() ? QVariant() : c.value);
-                blobData.push_back(!c.value.isNull());
-            } else {
-                params.push_back(c.blobId.isEmpty() ? QVariant() : QVariant(c.blobId));
-                blobData.push_back(false);
-            }
-        } else {
-            params.push_back(c.value);
-            blobData.push_back(false);
-        }
-    }
-    Database()->impl()->conn.Execute(sql, params, blobData);
-}
-
-void TIBQuery::InternalPrepare() {
-    if (preparedSelect_ == SelectSQL && !SelectSQL.isEmpty()) return;
-    QStringList names;
-    fb::ConvertNamedParams(SelectSQL, &names);
-    selectParamNames_ = names;
-    params_.resize(names.size());
-    preparedSelect_ = SelectSQL;
-}
-
-QStringList TIBQuery::KeyFields() const {
-    // The delete statement names the row by its old key values.
-    QStringList names, keys;
-    fb::ConvertNamedParams(DeleteSQL, &names);
-    for (const QString &n : names)
-        if (n.startsWith(QLatin1String("OLD_"))) keys << n.mid(4);
-    return keys;
-}
-
-void TIBQuery::InternalPost(bool inserting) {
-    bool wroteBlob = false;
-    for (const Cell &c : editRow_) wroteBlob |= c.blobLoaded;
-    ExecuteModify(inserting ? InsertSQL : ModifySQL, editRow_, oldRow_);
-    // A written blob is known by its new stored id only after the commit:
-    // read the row back so its bytes need not stay in memory.
-    if (wroteBlob) RefetchCurrent();
-}
-
-void TIBQuery::RefetchCurrent() {
-    // "UPDATE table SET ... WHERE cond" gives the table and the condition.
-    static const QRegularExpression re(QStringLiteral("^\\s*UPDATE\\s+(\\S+)\\s+SET\\s.*\\sWHERE\\s(.*)$"),
-                                       QRegularExpression::CaseInsensitiveOption |
-                                           QRegularExpression::DotMatchesEverythingOption);
-    QRegularExpressionMatch m = re.match(ModifySQL);
-    if (!m.hasMatch()) return;
-    QStringList names;
-    QString sql = fb::ConvertNamedParams(
-        QStringLiteral("SELECT * FROM %1 WHERE %2").arg(m.captured(1), m.captured(2)), &names);
-    std::vector<QVariant> params;
-    for (const QString &n : names) {
-        TField *f = FindField(n.startsWith(QLatin1String("OLD_")) ? n.mid(4) : n);
-        int col = f ? ColumnOf(f) : -1;
-        params.push_back(col >= 0 ? editRow_[col].value : QVariant());
-    }
-    std::vector<fb::Column> cols;
-    std::vector<fb::Values> rows;
-    Database()->impl()->conn.Select(sql, params, &cols, &rows);
-    if (rows.size() != 1) return;
-    for (size_t c = 0; c < cols.size(); ++c) {
-        TField *f = FindField(cols[c].name);
-        int col = f ? ColumnOf(f) : -1;
-        if (col < 0) continue;
-        Cell &cell = editRow_[col];
-        if (cols[c].type == ftBlob) {
-            cell.value = QVariant();
-            cell.blobLoaded = false;
-            cell.blobId = rows[0][c].isNull() ? QByteArray() : rows[0][c].toByteArray();
-        } else {
-            cell.value = rows[0][c];
-        }
-    }
-}
-
-void TIBQuery::InternalDelete() { ExecuteModify(DeleteSQL, oldRow_, oldRow_); }
-
-QByteArray TIBQuery::InternalReadBlob(const QByteArray &blobId) const {
-    return Database()->impl()->conn.ReadBlob(blobId);
-}
-
-int64_t TIBQuery::InternalBlobSize(const QByteArray &blobId) const {
-    return Database()->impl()->conn.BlobLength(blobId);
 }

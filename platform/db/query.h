@@ -1,0 +1,34 @@
+#pragma once
+// The dataset on a Firebird connection, with its four statements.
+#include <QString>
+#include <QStringList>
+
+#include "platform/db/connection.h"
+#include "platform/db/dataset.h"
+
+// The updatable query dataset on a Firebird connection.
+class TIBQuery : public TDataSet {
+public:
+    explicit TIBQuery(TIBDatabase *db);
+    ~TIBQuery() override;
+
+    QString SelectSQL;
+    QString InsertSQL;
+    QString ModifySQL;
+    QString DeleteSQL;
+
+protected:
+    void InternalOpen() override;
+    void InternalPost(bool inserting) override;
+    void InternalDelete() override;
+    QByteArray InternalReadBlob(const QByteArray &blobId) const override;
+    int64_t InternalBlobSize(const QByteArray &blobId) const override;
+
+    void InternalPrepare() override;
+    QStringList KeyFields() const override;
+
+private:
+    void ExecuteModify(const QString &sql, const Row &current, const Row &old);
+    void RefetchCurrent();
+    QString preparedSelect_;
+};
