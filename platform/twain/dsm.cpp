@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/twain/datasource.h"
+#include "platform/twain/twainsource.h"
 #include "platform/twain/dsmext.h"
 #include "platform/twain/twain.h"
 
@@ -34,7 +34,7 @@ bool SameSource(const TW_IDENTITY &a, const TW_IDENTITY &b) {
 }
 
 // A source that a test registered: a plain DS_Entry procedure.
-class TEntrySource : public TDataSource {
+class TEntrySource : public TTwainSource {
 public:
     explicit TEntrySource(DSENTRYPROC entry) : entry_(entry) {}
     TW_UINT16 Entry(pTW_IDENTITY origin, TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg, TW_MEMREF data) override {
@@ -71,7 +71,7 @@ private:
     bool open_ = false;
     TW_UINT16 condition_ = TWCC_SUCCESS;
     TW_UINT32 nextId_ = 1;
-    std::map<TW_UINT32, std::unique_ptr<TDataSource>> sources_;
+    std::map<TW_UINT32, std::unique_ptr<TTwainSource>> sources_;
 };
 
 std::vector<TSourceInfo> TSourceManager::Sources(bool withScanners) const {
@@ -116,7 +116,7 @@ TW_UINT16 TSourceManager::OpenSource(pTW_IDENTITY origin, TW_IDENTITY *identity)
     if (!picked) return Fail(TWCC_NODS);
 
     const TW_UINT32 id = nextId_++;
-    std::unique_ptr<TDataSource> source;
+    std::unique_ptr<TTwainSource> source;
     if (picked->entry)
         source = std::make_unique<TEntrySource>(picked->entry);
     else

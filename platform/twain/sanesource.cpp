@@ -16,7 +16,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/twain/datasource.h"
+#include "platform/twain/twainsource.h"
 #include "platform/twain/packeddib.h"
 #include "platform/twain/sanedialog.h"
 #include "platform/twain/saneoptions.h"
@@ -64,7 +64,7 @@ bool IsFeeder(const std::string &source) {
            s.find("duplex") != std::string::npos;
 }
 
-class TSaneSource : public TDataSource {
+class TSaneSource : public TTwainSource {
 public:
     TSaneSource(SANE_Handle handle, TW_UINT32 id, std::string device, std::string label)
         : handle_(handle), id_(id), device_(std::move(device)), label_(std::move(label)), options_(handle) {
@@ -426,7 +426,7 @@ void ReleaseSane() {
     }
 }
 
-std::unique_ptr<TDataSource> OpenSaneSource(const std::string &name, TW_UINT32 id) {
+std::unique_ptr<TTwainSource> OpenSaneSource(const std::string &name, TW_UINT32 id) {
     std::string label = name;
     for (const TSaneDeviceInfo &d : SaneDevices())
         if (d.name == name) label = d.vendor + " " + d.model + " (" + d.name + ")";

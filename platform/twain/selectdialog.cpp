@@ -6,7 +6,7 @@
 #include <QListWidget>
 #include <QVBoxLayout>
 
-#include "platform/twain/datasource.h"
+#include "platform/twain/twainsource.h"
 
 bool WidgetsAvailable() { return qobject_cast<QApplication *>(QCoreApplication::instance()) != nullptr; }
 

@@ -8,9 +8,9 @@
 
 #include "platform/twain/twain.h"
 
-class TDataSource {
+class TTwainSource {
 public:
-    virtual ~TDataSource() = default;
+    virtual ~TTwainSource() = default;
     virtual TW_UINT16 Entry(pTW_IDENTITY origin, TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg, TW_MEMREF data) = 0;
 };
 
@@ -24,7 +24,7 @@ std::vector<TSaneDeviceInfo> SaneDevices();
 // Ends SANE's session when no source uses it any more.
 void ReleaseSane();
 // Opens a data source on the SANE device `name`; nullptr when it cannot be opened.
-std::unique_ptr<TDataSource> OpenSaneSource(const std::string &name, TW_UINT32 id);
+std::unique_ptr<TTwainSource> OpenSaneSource(const std::string &name, TW_UINT32 id);
 
 // Shows the source manager's select-source dialog over `labels`; returns the
 // chosen index, or -1 when the user cancelled. `current` is preselected.
