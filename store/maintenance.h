@@ -1,8 +1,8 @@
 #pragma once
 // Looking after the database as a whole: backup into TAMBRA.GBK, restore from
 // it, and emptying every table. No windows here: the main window's menu
-// commands (app/maintenancecommands.h) and borvane-admin both run these and
-// add what they show around them.
+// commands and borvane-admin both run these and add what they show around
+// them.
 //
 // Backup and restore never destroy the last good copy: a backup is written to
 // a new file that takes TAMBRA.GBK's place only when the service has finished
