@@ -1,6 +1,8 @@
 // The dataset layer's own rules, on a real embedded database.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "platform/db/create.h"
 #include "platform/db/database.h"
 #include "platform/db/fbconnection.h"
@@ -81,6 +83,43 @@ TEST_F(Dataset, DeleteMakesTheNextRowCurrentAndCancelDropsANewRow) {
     q.Close();
     q.Open();
     EXPECT_EQ(q.RecordCount(), 2);
+}
+
+// Under a filter the visible rows are not the buffered rows: removing one must
+// leave every other visible row on its own values.
+TEST_F(Dataset, RemovingARowUnderAFilterKeepsTheOtherRows) {
+    const auto visibleNames = [this] {
+        QStringList names;
+        int col = q.FieldByName("DESCRIPT")->Index();
+        for (int row = 0; row < q.RecordCount(); ++row) names << q.RowValue(row, col).toString();
+        return names.join(QLatin1Char(' '));
+    };
+    q.SetFilter([](TDataSet &ds) { return ds.FieldByName("DESCRIPT")->AsString() != "ข"; });
+    ASSERT_EQ(visibleNames(), QStringLiteral("ก ค ง"));
+
+    const struct {
+        const char *name;
+        std::function<void()> remove;
+        const char *rowsAfter;
+        const char *currentAfter;
+    } cases[] = {
+        {"cancel a new row before the second", [&] { q.SetRecNo(2); q.Insert(); q.Cancel(); }, "ก ค ง", "ค"},
+        {"cancel a new row at the end", [&] { q.Append(); q.Cancel(); }, "ก ค ง", "ง"},
+        {"delete the second", [&] { q.SetRecNo(2); q.Delete(); }, "ก ง", "ง"},
+        {"delete the last", [&] { q.Last(); q.Delete(); }, "ก", "ก"},
+        {"delete the only one", [&] { q.Delete(); }, "", ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        c.remove();
+        EXPECT_EQ(q.State(), dsBrowse);
+        EXPECT_EQ(visibleNames(), QString::fromUtf8(c.rowsAfter));
+        EXPECT_EQ(Current(), QString::fromUtf8(c.currentAfter));
+    }
+    EXPECT_TRUE(q.IsEmpty());
+    EXPECT_TRUE(q.Eof() && q.Bof());
+    q.SetFilter(nullptr);
+    EXPECT_EQ(visibleNames(), QStringLiteral("ข")) << "the hidden row stays in the buffer";
 }
 
 TEST_F(Dataset, MovingWhileEditingPostsTheEdit) {
