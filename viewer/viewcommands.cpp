@@ -9,7 +9,7 @@
 #include <array>
 
 #include "app/dmcenter.h"
-#include "image/imagescrollbox.h"
+#include "imageview/imagescrollbox.h"
 #include "platform/ui/dialogs.h"
 #include "print/dibgraphicprinter.h"
 #include "print/printer.h"

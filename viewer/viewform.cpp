@@ -24,7 +24,7 @@
 #include "formats/bitmapgraphic.h"
 #include "formats/icongraphic.h"
 #include "formats/metafile/metafilegraphic.h"
-#include "image/imagescrollbox.h"
+#include "imageview/imagescrollbox.h"
 #include "image/registry.h"
 #include "image/waitcursor.h"
 #include "platform/ui/dbnavigator.h"

@@ -20,7 +20,7 @@
 #include "app/dmcenter.h"
 #include "formats/bitmapgraphic.h"
 #include "formats/formats.h"
-#include "image/imagescrollbox.h"
+#include "imageview/imagescrollbox.h"
 #include "platform/db/create.h"
 #include "platform/ui/dbnavigator.h"
 #include "schema/tambraschema.h"

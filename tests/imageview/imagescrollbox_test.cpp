@@ -9,7 +9,7 @@
 #include <QThread>
 
 #include "formats/formats.h"
-#include "image/imagescrollbox.h"
+#include "imageview/imagescrollbox.h"
 #include "image/registry.h"
 #include "tests/imageview/multibmp.h"
 

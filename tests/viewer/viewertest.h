@@ -8,7 +8,7 @@
 #include "app/dmcenter.h"
 #include "formats/bitmapgraphic.h"
 #include "formats/formats.h"
-#include "image/imagescrollbox.h"
+#include "imageview/imagescrollbox.h"
 #include "platform/ui/dbnavigator.h"
 #include "platform/ui/idleslot.h"
 #include "tests/imageview/multibmp.h"

@@ -1,4 +1,4 @@
-#include "image/imagescrollbox.h"
+#include "imageview/imagescrollbox.h"
 
 #include <QImageReader>
 #include <QMouseEvent>
