@@ -2,6 +2,8 @@
 // 16-bit words, most of them in reverse order (bottom, right, top, left).
 #include "formats/metafile/metafile.h"
 
+#include "image/littleendian.h"
+
 namespace metafile {
 
 namespace {
@@ -46,12 +48,12 @@ QImage TrailingDib(const TRecordReader &r, size_t at)
     if (!r.Has(at, 40))
         return {};
     const uint8_t *h = r.Data() + at;
-    const uint32_t headerSize = uint32_t(h[0] | (h[1] << 8) | (h[2] << 16) | (uint32_t(h[3]) << 24));
+    const uint32_t headerSize = GetLE32(h);
     if (headerSize < 12 || !r.Has(at, headerSize))
         return {};
-    int bits = headerSize == 12 ? (h[10] | (h[11] << 8)) : (h[14] | (h[15] << 8));
-    uint32_t used = headerSize >= 40 ? uint32_t(h[32] | (h[33] << 8) | (h[34] << 16) | (uint32_t(h[35]) << 24)) : 0;
-    const uint32_t compression = headerSize >= 40 ? uint32_t(h[16] | (h[17] << 8)) : 0;
+    int bits = GetLE16(h + (headerSize == 12 ? 10 : 14));
+    uint32_t used = headerSize >= 40 ? GetLE32(h + 32) : 0;
+    const uint32_t compression = headerSize >= 40 ? GetLE16(h + 16) : 0;
     uint64_t table = bits <= 8 ? (used && used <= 256 ? used : (1u << bits)) : used;
     if (compression == 3 && headerSize == 40)
         table += 3; // bit-field masks
