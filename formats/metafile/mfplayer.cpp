@@ -468,6 +468,14 @@ void TPlayer::Polyline(const std::vector<QPointF> &points, bool fromCurrent)
         dc_.current = points.back();
 }
 
+void TPlayer::Shape(const QPainterPath &closed)
+{
+    if (pathOpen_)
+        AddToPath(closed, true);
+    else
+        Draw(closed, true, true);
+}
+
 void TPlayer::Polygon(const std::vector<QPointF> &points)
 {
     if (points.size() < 2)
@@ -476,10 +484,7 @@ void TPlayer::Polygon(const std::vector<QPointF> &points)
     p.setFillRule(dc_.winding ? Qt::WindingFill : Qt::OddEvenFill);
     p.addPolygon(QPolygonF(QList<QPointF>(points.begin(), points.end())));
     p.closeSubpath();
-    if (pathOpen_)
-        AddToPath(p, true);
-    else
-        Draw(p, true, true);
+    Shape(p);
 }
 
 void TPlayer::PolyPolygon(const std::vector<std::vector<QPointF>> &polygons)
@@ -492,10 +497,7 @@ void TPlayer::PolyPolygon(const std::vector<std::vector<QPointF>> &polygons)
         p.addPolygon(QPolygonF(QList<QPointF>(poly.begin(), poly.end())));
         p.closeSubpath();
     }
-    if (pathOpen_)
-        AddToPath(p, true);
-    else
-        Draw(p, true, true);
+    Shape(p);
 }
 
 void TPlayer::PolyBezier(const std::vector<QPointF> &points, bool fromCurrent)
@@ -525,30 +527,21 @@ void TPlayer::Rectangle(const QRectF &r)
 {
     QPainterPath p;
     p.addRect(r.normalized());
-    if (pathOpen_)
-        AddToPath(p, true);
-    else
-        Draw(p, true, true);
+    Shape(p);
 }
 
 void TPlayer::RoundRect(const QRectF &r, QSizeF corner)
 {
     QPainterPath p;
     p.addRoundedRect(r.normalized(), std::abs(corner.width()) / 2, std::abs(corner.height()) / 2);
-    if (pathOpen_)
-        AddToPath(p, true);
-    else
-        Draw(p, true, true);
+    Shape(p);
 }
 
 void TPlayer::Ellipse(const QRectF &r)
 {
     QPainterPath p;
     p.addEllipse(r.normalized());
-    if (pathOpen_)
-        AddToPath(p, true);
-    else
-        Draw(p, true, true);
+    Shape(p);
 }
 
 void TPlayer::ArcShape(const QRectF &boxIn, QPointF start, QPointF end, int kind, bool moveCurrent)

@@ -160,6 +160,9 @@ private:
     void Prepare();
     void Draw(const QPainterPath &path, bool fill, bool stroke);
     void AddToPath(const QPainterPath &path, bool closed);
+    // A closed figure: added to the open path bracket, or else filled and
+    // outlined.
+    void Shape(const QPainterPath &closed);
 
     QPainter &painter_;
     QTransform frame_;
