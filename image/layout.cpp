@@ -36,7 +36,7 @@ const char *ImageFormatDescription(TImageFormat format)
 
 int BytesPerLine(int width, int bitsPerPixel)
 {
-    return int(((int64_t(width) * bitsPerPixel + 31) / 32) * 4);
+    return int(DibRowBytes(width, bitsPerPixel));
 }
 
 void SwapRedBlue(void *buffer, size_t byteCount)
