@@ -7,19 +7,9 @@
 #include <QBuffer>
 #include <QImageReader>
 
-#include <cmath>
 #include <memory>
 
 namespace {
-
-
-// Dots per inch from a header's pixels per metre; values that give no usable
-// 16-bit figure (negative, or beyond 65535 dpi) read as 0.
-uint16_t DpiFromHeader(int32_t pelsPerMeter)
-{
-    const double dpi = std::nearbyint(pelsPerMeter * 0.0254);
-    return dpi < 0 || dpi > 65535 ? 0 : uint16_t(dpi);
-}
 
 // Qt's reader, for the BMP variants the frame refuses.
 void ReadWithQt(TMemoryStream &stream, TDibGraphic &graphic)
@@ -29,10 +19,10 @@ void ReadWithQt(TMemoryStream &stream, TDibGraphic &graphic)
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer, "bmp");
     reader.setAutoTransform(false);
-    const QImage image = reader.read();
+    const QImage image = ReadWithinMemoryLimit(reader);
     if (image.isNull())
         throw EInvalidGraphic("Bitmap image is not valid");
-    graphic.LoadFromQImage(image);
+    graphic.LoadFromBitmapHandle(image);
 }
 
 } // namespace
@@ -57,8 +47,8 @@ void TBitmapGraphic::LoadImageFromStream(TStream &stream, int)
     in->SetPosition(38);
     in->Read(res, 8);
     in->SetPosition(0);
-    const int32_t xppm = int32_t(uint32_t(res[0]) | uint32_t(res[1]) << 8 | uint32_t(res[2]) << 16 | uint32_t(res[3]) << 24);
-    const int32_t yppm = int32_t(uint32_t(res[4]) | uint32_t(res[5]) << 8 | uint32_t(res[6]) << 16 | uint32_t(res[7]) << 24);
+    const int32_t xppm = int32_t(GetLE32(res));
+    const int32_t yppm = int32_t(GetLE32(res + 4));
 
     try {
         GbmReadGraphic(*in, *this, "File.bmp", "inv");
@@ -73,8 +63,10 @@ void TBitmapGraphic::LoadImageFromStream(TStream &stream, int)
         mem->SetPosition(0);
         ReadWithQt(*mem, *this);
     }
-    SetXDotsPerInch(DpiFromHeader(xppm));
-    SetYDotsPerInch(DpiFromHeader(yppm));
+    // Values that give no usable 16-bit figure (negative, or beyond 65535 dpi)
+    // read as 0.
+    SetXDotsPerInch(PelsPerMeterToDotsPerInch(xppm));
+    SetYDotsPerInch(PelsPerMeterToDotsPerInch(yppm));
 }
 
 void TBitmapGraphic::SaveToStream(TStream &stream) { WriteBmp(*this, stream); }

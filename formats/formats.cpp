@@ -1,12 +1,28 @@
 #include "formats/formats.h"
 
 #include "formats/bitmapgraphic.h"
+#include "formats/icongraphic.h"
+#include "formats/metafile/metafilegraphic.h"
 #include "image/registry.h"
 
 void RegisterStartupFormats()
 {
     // TIFF, JPEG, PCX, DCX, Targa and PNG register here, in that order.
     RegisterBitmapGraphic();
+}
+
+void RegisterViewerFormats()
+{
+    // Each of these tests for its extension before it registers.
+    RegisterBitmapGraphic();
+    RegisterIconGraphic();
+    RegisterMetaFileGraphic();
+}
+
+void RegisterAllFormats()
+{
+    RegisterStartupFormats();
+    RegisterViewerFormats();
 }
 
 void UnregisterFormats() { UnregisterGraphicClasses(); }

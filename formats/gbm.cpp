@@ -1,6 +1,8 @@
 // The codec frame: the codec table and the entry points that dispatch to it.
 #include "formats/gbm.h"
 
+#include "image/layout.h"
+
 #include <cctype>
 #include <cstring>
 
@@ -154,7 +156,7 @@ size_t gbm_stride(const GBM *gbm)
 {
     if (gbm->w <= 0 || gbm->bpp <= 0 || gbm->bpp > 32)
         return 0;
-    return size_t(((uint64_t(gbm->w) * uint64_t(gbm->bpp) + 31) / 32) * 4);
+    return size_t(DibRowBytes(gbm->w, gbm->bpp));
 }
 
 size_t gbm_data_size(const GBM *gbm)

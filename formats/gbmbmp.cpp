@@ -4,6 +4,8 @@
 // and 1 are exchanged); "invb" inverts every byte of the pixel data.
 #include "formats/gbm.h"
 
+#include "image/littleendian.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -27,9 +29,6 @@ struct BmpPriv {
 static_assert(sizeof(BmpPriv) <= GBM_PRIV_SIZE);
 
 BmpPriv &Priv(GBM *gbm) { return *reinterpret_cast<BmpPriv *>(gbm->priv); }
-
-uint16_t Get16(const uint8_t *p) { return uint16_t(p[0] | (p[1] << 8)); }
-uint32_t Get32(const uint8_t *p) { return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24); }
 
 bool ValidBitCount(int bpp) { return bpp == 1 || bpp == 4 || bpp == 8 || bpp == 24; }
 
@@ -250,17 +249,17 @@ GBM_ERR bmp_rhdr(const char *, TStream &fd, GBM *gbm, const char *opt)
     uint8_t fh[16];
     if (!gbm_read(fd, fh, 16))
         return GBM_ERR_READ;
-    priv.offBits = Get32(fh + 8);
-    priv.cbFix = Get32(fh + 12);
+    priv.offBits = GetLE32(fh + 8);
+    priv.cbFix = GetLE32(fh + 12);
 
     if (priv.cbFix == 12) {
         uint8_t h[8];
         if (!gbm_read(fd, h, 8))
             return GBM_ERR_READ;
-        gbm->w = Get16(h);
-        gbm->h = Get16(h + 2);
-        gbm->bpp = Get16(h + 6);
-        if (const GBM_ERR rc = CheckSize(gbm->w, gbm->h, Get16(h + 4), gbm->bpp))
+        gbm->w = GetLE16(h);
+        gbm->h = GetLE16(h + 2);
+        gbm->bpp = GetLE16(h + 6);
+        if (const GBM_ERR rc = CheckSize(gbm->w, gbm->h, GetLE16(h + 4), gbm->bpp))
             return rc;
         priv.windows = false;
         priv.comp = BMP_COMP_RGB;
@@ -282,13 +281,13 @@ GBM_ERR bmp_rhdr(const char *, TStream &fd, GBM *gbm, const char *opt)
     uint8_t h[64] = {};
     if (!gbm_read(fd, h, priv.cbFix - 4))
         return GBM_ERR_READ;
-    gbm->w = int32_t(Get32(h));
-    gbm->h = int32_t(Get32(h + 4));
-    const int planes = Get16(h + 8);
-    gbm->bpp = Get16(h + 10);
-    priv.comp = priv.cbFix > 16 ? Get32(h + 12) : BMP_COMP_RGB;
+    gbm->w = int32_t(GetLE32(h));
+    gbm->h = int32_t(GetLE32(h + 4));
+    const int planes = GetLE16(h + 8);
+    gbm->bpp = GetLE16(h + 10);
+    priv.comp = priv.cbFix > 16 ? GetLE32(h + 12) : BMP_COMP_RGB;
     const bool hasClrUsed = priv.cbFix > 32;
-    uint32_t clrUsed = hasClrUsed ? Get32(h + 28) : 0;
+    uint32_t clrUsed = hasClrUsed ? GetLE32(h + 28) : 0;
 
     if (const GBM_ERR rc = CheckSize(gbm->w, gbm->h, planes, gbm->bpp))
         return rc;

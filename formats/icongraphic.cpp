@@ -1,6 +1,7 @@
 #include "formats/icongraphic.h"
 
 #include "image/exchange.h"
+#include "image/littleendian.h"
 #include "image/registry.h"
 
 #include <QImage>
@@ -21,8 +22,6 @@ constexpr int64_t kMaxIconFile = 64 * 1024 * 1024;
 
 [[noreturn]] void Invalid() { throw EInvalidGraphic(kInvalidIcon); }
 
-uint16_t LE16(const uint8_t *p) { return uint16_t(p[0] | (p[1] << 8)); }
-uint32_t LE32(const uint8_t *p) { return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24); }
 uint32_t BE32(const uint8_t *p) { return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]); }
 
 const uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
@@ -39,7 +38,7 @@ struct Entry {
 
 bool Describe(const uint8_t *dir, const std::vector<uint8_t> &file, Entry &e)
 {
-    const uint32_t size = LE32(dir + 8), offset = LE32(dir + 12);
+    const uint32_t size = GetLE32(dir + 8), offset = GetLE32(dir + 12);
     if (offset >= file.size())
         return false;
     // Writers sometimes overstate the last entry's size; what is there counts.
@@ -47,7 +46,7 @@ bool Describe(const uint8_t *dir, const std::vector<uint8_t> &file, Entry &e)
     e.data = file.data() + offset;
     e.width = dir[0] ? dir[0] : 256;
     e.height = dir[1] ? dir[1] : 256;
-    e.bits = LE16(dir + 6);
+    e.bits = GetLE16(dir + 6);
     if (e.size >= 24 && std::memcmp(e.data, kPngSignature, 8) == 0) {
         e.png = true;
         // IHDR: width, height, bit depth, colour type.
@@ -59,11 +58,11 @@ bool Describe(const uint8_t *dir, const std::vector<uint8_t> &file, Entry &e)
         }
         return true;
     }
-    if (e.size < 40 || LE32(e.data) < 40)
+    if (e.size < 40 || GetLE32(e.data) < 40)
         return false;
-    e.width = int32_t(LE32(e.data + 4));
-    e.height = std::abs(int32_t(LE32(e.data + 8)) / 2); // colour rows and mask rows
-    e.bits = LE16(e.data + 14);
+    e.width = int32_t(GetLE32(e.data + 4));
+    e.height = std::abs(int32_t(GetLE32(e.data + 8)) / 2); // colour rows and mask rows
+    e.bits = GetLE16(e.data + 14);
     return true;
 }
 
@@ -77,18 +76,18 @@ int64_t Distance(const Entry &e)
 QImage DecodeDib(const Entry &e)
 {
     const uint8_t *p = e.data;
-    const uint32_t headerSize = LE32(p);
-    const int width = int32_t(LE32(p + 4));
-    const int bits = LE16(p + 14);
-    const uint32_t compression = LE32(p + 16);
-    const uint32_t clrUsed = LE32(p + 32);
+    const uint32_t headerSize = GetLE32(p);
+    const int width = int32_t(GetLE32(p + 4));
+    const int bits = GetLE16(p + 14);
+    const uint32_t compression = GetLE32(p + 16);
+    const uint32_t clrUsed = GetLE32(p + 32);
     const int height = e.height;
     if (width <= 0 || height <= 0 || width > TIconGraphic::kMaxIconSide || height > TIconGraphic::kMaxIconSide)
         Invalid();
     if (compression != 0 || (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32))
         Invalid();
     const uint64_t colours = bits <= 8 ? (clrUsed && clrUsed <= (1u << bits) ? clrUsed : (1u << bits)) : 0;
-    const uint64_t stride = ((uint64_t(width) * bits + 31) / 32) * 4;
+    const uint64_t stride = uint64_t(DibRowBytes(width, bits));
     const uint64_t tableAt = headerSize;
     const uint64_t pixelsAt = tableAt + colours * 4;
     const uint64_t maskAt = pixelsAt + stride * uint64_t(height);
@@ -97,11 +96,7 @@ QImage DecodeDib(const Entry &e)
     // The AND mask that follows is not read: drawn over black it changes
     // nothing (see below), and some writers leave it out of 32-bit entries.
 
-    QRgb table[256] = {};
-    for (uint64_t i = 0; i < colours; ++i) {
-        const uint8_t *q = p + tableAt + 4 * i;
-        table[i] = qRgb(q[2], q[1], q[0]);
-    }
+    const QList<QRgb> table = ColourTable(PaletteFromRgbQuads(p + tableAt, int(colours)), 256);
     QImage out(width, height, QImage::Format_ARGB32);
     if (out.isNull())
         Invalid();
@@ -112,11 +107,11 @@ QImage DecodeDib(const Entry &e)
         for (int x = 0; x < width; ++x) {
             QRgb c;
             switch (bits) {
-            case 1: c = table[(row[x >> 3] >> (7 - (x & 7))) & 1]; break;
-            case 4: c = table[(x & 1) ? row[x >> 1] & 0x0F : row[x >> 1] >> 4]; break;
-            case 8: c = table[row[x]]; break;
+            case 1:
+            case 4:
+            case 8: c = table[PackedIndex(row, x, bits)]; break;
             case 16: {
-                const int v = LE16(row + 2 * x); // 5-5-5
+                const int v = GetLE16(row + 2 * x); // 5-5-5
                 c = qRgb(((v >> 10) & 31) * 255 / 31, ((v >> 5) & 31) * 255 / 31, (v & 31) * 255 / 31);
                 break;
             }
@@ -148,8 +143,9 @@ QImage DecodePng(const Entry &e)
 {
     if (e.width <= 0 || e.height <= 0 || e.width > TIconGraphic::kMaxIconSide || e.height > TIconGraphic::kMaxIconSide)
         Invalid();
-    QImage image;
-    if (!image.loadFromData(e.data, qsizetype(e.size), "PNG") || image.width() != e.width || image.height() != e.height)
+    const QImage image =
+        ReadWithinMemoryLimit(QByteArray::fromRawData(reinterpret_cast<const char *>(e.data), qsizetype(e.size)), "PNG");
+    if (image.isNull() || image.width() != e.width || image.height() != e.height)
         Invalid();
     return image.convertToFormat(QImage::Format_ARGB32);
 }
@@ -165,8 +161,8 @@ void TIconGraphic::LoadImageFromStream(TStream &stream, int)
     stream.ReadBuffer(file.data(), available);
 
     const uint8_t *p = file.data();
-    const int type = LE16(p + 2), count = LE16(p + 4);
-    if (LE16(p) != 0 || (type != 1 && type != 2) || count == 0 || 6 + 16 * size_t(count) > file.size())
+    const int type = GetLE16(p + 2), count = GetLE16(p + 4);
+    if (GetLE16(p) != 0 || (type != 1 && type != 2) || count == 0 || 6 + 16 * size_t(count) > file.size())
         Invalid();
 
     Entry best;
@@ -202,8 +198,8 @@ void TIconGraphic::LoadImageFromStream(TStream &stream, int)
 void WriteIcon(TDibGraphic &image, TStream &stream)
 {
     constexpr int size = TIconGraphic::kIconSize;
-    constexpr int stride = ((size * 24 + 31) / 32) * 4;
-    constexpr int maskStride = ((size + 31) / 32) * 4;
+    constexpr int stride = int(DibRowBytes(size, 24));
+    constexpr int maskStride = int(DibRowBytes(size, 1));
     constexpr uint32_t dataSize = 40 + stride * size + maskStride * size;
 
     // The image at its own size on a black 32 x 32 bitmap: cut when larger.

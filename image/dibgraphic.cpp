@@ -29,8 +29,8 @@ std::string FrameMissing(int n)
 
 // One reader and one writer per bit depth, chosen once in NewImage, so pixel
 // access makes no per-pixel format test.
-uint32_t Read1(const uint8_t *row, int x) { return (row[x >> 3] >> (7 - (x & 7))) & 1; }
-uint32_t Read4(const uint8_t *row, int x) { return (x & 1) ? row[x >> 1] & 0x0F : row[x >> 1] >> 4; }
+uint32_t Read1(const uint8_t *row, int x) { return PackedIndex(row, x, 1); }
+uint32_t Read4(const uint8_t *row, int x) { return PackedIndex(row, x, 4); }
 uint32_t Read8(const uint8_t *row, int x) { return row[x]; }
 uint32_t Read24(const uint8_t *row, int x)
 {
@@ -122,7 +122,7 @@ void TDibGraphic::NewImage(int width, int height, TImageFormat format, const TMa
         // size, a row that does not fit 32 bits, or a block beyond the limit.
         if (width <= 0 || height <= 0)
             throw EVantrelError(kCreateFailed);
-        const int64_t stride = ((int64_t(width) * bits + 31) / 32) * 4;
+        const int64_t stride = DibRowBytes(width, bits);
         if (stride > INT32_MAX || uint64_t(stride) * uint64_t(height) > ImageMemoryLimit()
             || uint64_t(stride) * uint64_t(height) > UINT32_MAX)
             throw EVantrelError(kCreateFailed);
@@ -220,12 +220,7 @@ QImage TDibGraphic::MemoryView()
     }
     QImage view(bits_, Width(), Height(), bytesPerLine_, qf);
     if (qf != QImage::Format_BGR888) {
-        QList<QRgb> table(qsizetype(1) << info_.bmiHeader.biBitCount, qRgb(0, 0, 0));
-        for (int i = 0; i < std::min<int>(logPalette_.palNumEntries, int(table.size())); ++i) {
-            const TPaletteEntry &e = logPalette_.palPalEntry[i];
-            table[i] = qRgb(e.peRed, e.peGreen, e.peBlue);
-        }
-        view.setColorTable(table);
+        view.setColorTable(ColourTable(logPalette_, qsizetype(1) << info_.bmiHeader.biBitCount));
     }
     return view;
 }
@@ -257,57 +252,6 @@ void TDibGraphic::Assign(const TDibGraphic *source)
     SetYDotsPerInch(source->YDotsPerInch());
     FrameDelay = source->FrameDelay;
     std::memcpy(bits_, source->Bits(), ImageSize());
-}
-
-void TDibGraphic::LoadFromQImage(const QImage &image)
-{
-    if (image.isNull())
-        throw EInvalidGraphic("Invalid bitmap");
-    QImage src = image;
-    TImageFormat format = ifRgb24;
-    int bits = 24;
-    if (src.depth() == 1) {
-        format = ifBlackWhite;
-        bits = 1;
-        if (src.format() != QImage::Format_Mono)
-            src = src.convertToFormat(QImage::Format_Mono);
-    } else if (src.format() == QImage::Format_Indexed8 || src.format() == QImage::Format_Grayscale8) {
-        // Grey images get an explicit grey colour table on the way.
-        format = ifColor256;
-        bits = 8;
-        if (src.format() != QImage::Format_Indexed8) {
-            QList<QRgb> grey(256);
-            for (int i = 0; i < 256; ++i)
-                grey[i] = qRgb(i, i, i);
-            src = src.convertToFormat(QImage::Format_Indexed8, grey);
-        }
-    } else if (src.format() != QImage::Format_BGR888) {
-        src = src.convertToFormat(QImage::Format_BGR888);
-    }
-    if (src.isNull())
-        throw EInvalidGraphic("Invalid bitmap");
-
-    TMaxLogPalette palette{};
-    const TMaxLogPalette *pal = nullptr;
-    const auto table = src.colorTable();
-    if (format != ifRgb24 && !table.isEmpty() && table.size() <= 256) {
-        palette.palVersion = 0x0300;
-        palette.palNumEntries = uint16_t(table.size());
-        for (qsizetype i = 0; i < table.size(); ++i)
-            palette.palPalEntry[i] = {uint8_t(qRed(table[i])), uint8_t(qGreen(table[i])),
-                                      uint8_t(qBlue(table[i])), 0};
-        pal = &palette;
-    }
-    // A bitmap without a usable resolution takes the screen's (NewImage with 0).
-    NewImage(src.width(), src.height(), format, pal, PelsPerMeterToDotsPerInch(src.dotsPerMeterX()),
-             PelsPerMeterToDotsPerInch(src.dotsPerMeterY()));
-    const size_t rowBytes = size_t((int64_t(src.width()) * bits + 7) / 8);
-    for (int y = 0; y < src.height(); ++y) {
-        std::memcpy(ScanLine(y), src.constScanLine(y), rowBytes);
-        // Qt leaves the bits past the last pixel of a 1-bit row undefined.
-        if (bits == 1 && (src.width() & 7))
-            ScanLine(y)[rowBytes - 1] &= uint8_t(0xFF << (8 - (src.width() & 7)));
-    }
 }
 
 void TDibGraphic::LoadFromStream(TStream &stream)

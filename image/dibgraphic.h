@@ -21,8 +21,12 @@
 // the top) and the result lands in the right DIB rows without any copy. Qt can
 // paint only on direct-colour images, so the canvas exists for ifRgb24 images
 // only; for palette formats Canvas() answers nullptr.
-#include "platform/core/error.h"
 #include "platform/core/globalmem.h"
+#include "image/imageerror.h"
+#include "image/layout.h"
+#include "image/memorylimit.h"
+#include "image/palettes.h"
+#include "image/resolution.h"
 #include "image/stream.h"
 
 #include <QImage>
@@ -40,120 +44,6 @@ class QPicture;
 class QPixmap;
 class QRect;
 class TDibGraphic;
-
-// Every failure of the image model's own checks.
-class EVantrelError : public Exception {
-public:
-    using Exception::Exception;
-};
-
-// A graphic that cannot be made from what was given (clipboard, platform image).
-class EInvalidGraphic : public Exception {
-public:
-    using Exception::Exception;
-};
-
-enum TImageFormat : uint8_t {
-    ifBlackWhite = 0, // 1 bit, 2 colours
-    ifGray16 = 1,     // 4 bits, 16 greys
-    ifGray256 = 2,    // 8 bits, 256 greys
-    ifColor16 = 3,    // 4 bits, 16 colours
-    ifColor256 = 4,   // 8 bits, 256 colours
-    ifRgb24 = 5,      // 24 bits, blue-green-red bytes, no palette
-};
-
-// Natural alignment already gives the Windows layouts (checked below).
-struct TPaletteEntry {
-    uint8_t peRed, peGreen, peBlue, peFlags;
-};
-// The maximal logical palette: version 0x0300, entry count, 256 entries.
-struct TMaxLogPalette {
-    uint16_t palVersion;
-    uint16_t palNumEntries;
-    TPaletteEntry palPalEntry[256];
-};
-struct TRGBQuad {
-    uint8_t rgbBlue, rgbGreen, rgbRed, rgbReserved;
-};
-// The 40-byte DIB header, as written into BMP files.
-struct TBitmapInfoHeader {
-    uint32_t biSize;
-    int32_t biWidth;
-    int32_t biHeight;
-    uint16_t biPlanes;
-    uint16_t biBitCount;
-    uint32_t biCompression;
-    uint32_t biSizeImage;
-    int32_t biXPelsPerMeter;
-    int32_t biYPelsPerMeter;
-    uint32_t biClrUsed;
-    uint32_t biClrImportant;
-};
-struct TBitmapInfo {
-    TBitmapInfoHeader bmiHeader;
-    TRGBQuad bmiColors[256];
-};
-static_assert(sizeof(TMaxLogPalette) == 4 + 4 * 256);
-static_assert(sizeof(TBitmapInfoHeader) == 40);
-static_assert(sizeof(TBitmapInfo) == 40 + 4 * 256);
-
-// Packed colour 0x00RRGGBB.
-constexpr uint32_t Rgb(uint8_t red, uint8_t green, uint8_t blue)
-{
-    return (uint32_t(red) << 16) | (uint32_t(green) << 8) | blue;
-}
-
-constexpr double kInchesPerMetre = 39.370078740157480317;
-
-// Bits per pixel of a format; raises EVantrelError for a value outside 0..5.
-int ImageFormatBitCount(TImageFormat format);
-// "Black and white", ..., "True color"; empty for a value outside 0..5.
-const char *ImageFormatDescription(TImageFormat format);
-// Row size in bytes, padded to 4: ((width * bits + 31) / 32) * 4.
-int BytesPerLine(int width, int bitsPerPixel);
-// Exchanges the first and third byte of each of the byteCount / 3 triples.
-void SwapRedBlue(void *buffer, size_t byteCount);
-// Size of a palette record with n entries: 4 + 4 * n.
-constexpr size_t PaletteRecordSize(int n) { return 4 + 4 * size_t(n); }
-// The shared default palette of formats 0..4; raises for ifRgb24 and others.
-const TMaxLogPalette &DefaultPalette(TImageFormat format);
-void FillDefaultPalette16(TMaxLogPalette &palette);
-void FillDefaultPalette256(TMaxLogPalette &palette);
-
-// Pixels per metre from dots per inch and back, rounded half to even.
-int32_t DotsPerInchToPelsPerMeter(uint16_t dpi);
-uint16_t PelsPerMeterToDotsPerInch(int32_t pelsPerMeter);
-// The screen's logical pixels per inch (96 without a screen).
-int ScreenLogicalDpiX();
-int ScreenLogicalDpiY();
-
-// Largest pixel block NewImage will allocate (default 1 GiB). A file header
-// that asks for more gets "CreateDibSection failed" before any allocation.
-size_t ImageMemoryLimit();
-void SetImageMemoryLimit(size_t bytes);
-
-// Nearest-colour finder over a palette record (not copied: it must outlive the
-// converter). Answers are cached in 1020 slots keyed by colour mod 1020.
-class TRgbToPaletteConverter {
-public:
-    static constexpr int kCacheSlots = 1020;
-    explicit TRgbToPaletteConverter(const TMaxLogPalette &palette);
-    // Index of the nearest palette entry by squared distance; the lowest index
-    // wins ties.
-    int16_t NearestIndex(uint32_t rgb);
-    uint32_t Hits() const { return hits_; }
-    uint32_t Misses() const { return misses_; }
-
-private:
-    struct Slot {
-        uint32_t colour;
-        int16_t index;
-    };
-    const TMaxLogPalette &palette_;
-    Slot cache_[kCacheSlots];
-    uint32_t hits_ = 0;
-    uint32_t misses_ = 0;
-};
 
 // A class reference: what the registry stores and what makes new objects of a
 // class (the virtual constructor). One per class, obtained by GraphicClassOf<T>().
@@ -255,11 +145,6 @@ public:
     // nullptr or an image of any class: copies pixels, palette, resolution and
     // FrameDelay (not frames). An empty source leaves this image empty.
     virtual void Assign(const TDibGraphic *source);
-    // Takes a platform image over (the conversion of a platform bitmap): 1-bit
-    // images become ifBlackWhite, 8-bit indexed ones ifColor256 (palette from
-    // the colour table when it has 1..256 entries), everything else ifRgb24.
-    // Raises EInvalidGraphic "Invalid bitmap" for a null image.
-    void LoadFromQImage(const QImage &image);
 
     // ---- platform exchange (image/draw.cpp, image/exchange.cpp)
     // Paints the whole image into rect: an unscaled copy when rect has the

@@ -26,11 +26,8 @@ class RowReader {
 public:
     explicit RowReader(const TDibGraphic &image) : image_(image), bits_(image.BitmapInfo().bmiHeader.biBitCount)
     {
-        const TMaxLogPalette &pal = image.LogPalette();
-        for (int i = 0; i < 256; ++i) {
-            const TPaletteEntry &e = pal.palPalEntry[i];
-            table_[i] = i < pal.palNumEntries ? qRgb(e.peRed, e.peGreen, e.peBlue) : qRgb(0, 0, 0);
-        }
+        const QList<QRgb> table = ColourTable(image.LogPalette(), 256);
+        std::copy(table.begin(), table.end(), table_);
     }
 
     // Row y counted from the top, every pixel of it.
@@ -41,11 +38,11 @@ public:
         switch (bits_) {
         case 1:
             for (int x = 0; x < width; ++x)
-                out[x] = table_[(row[x >> 3] >> (7 - (x & 7))) & 1];
+                out[x] = table_[PackedIndex(row, x, 1)];
             break;
         case 4:
             for (int x = 0; x < width; ++x)
-                out[x] = table_[(x & 1) ? row[x >> 1] & 0x0F : row[x >> 1] >> 4];
+                out[x] = table_[PackedIndex(row, x, 4)];
             break;
         case 8:
             for (int x = 0; x < width; ++x)

@@ -122,10 +122,10 @@ void TDibGraphic::AssignTo(QIcon &dest)
     TMemoryStream stream;
     writer(*this, stream);
     stream.SetPosition(0);
-    QPixmap icon;
-    if (!icon.loadFromData(stream.RawByteArray(), "ICO"))
+    const QImage icon = ReadWithinMemoryLimit(stream.RawByteArray(), "ICO");
+    if (icon.isNull())
         throw EInvalidGraphic("Invalid icon");
-    dest = QIcon(icon);
+    dest = QIcon(QPixmap::fromImage(icon));
 }
 
 void TDibGraphic::AssignTo(QClipboard &dest)
@@ -234,10 +234,7 @@ void TDibGraphic::LoadFromBitmapHandle(const QImage &bitmap)
     const TMaxLogPalette *pal = nullptr;
     const QList<QRgb> table = format == ifRgb24 ? QList<QRgb>() : src.colorTable();
     if (!table.isEmpty() && table.size() <= 256) {
-        palette.palVersion = 0x0300;
-        palette.palNumEntries = uint16_t(table.size());
-        for (qsizetype i = 0; i < table.size(); ++i)
-            palette.palPalEntry[i] = {uint8_t(qRed(table[i])), uint8_t(qGreen(table[i])), uint8_t(qBlue(table[i])), 0};
+        palette = PaletteFromColourTable(table);
         pal = &palette;
     }
     const uint16_t xDpi = src.dotsPerMeterX() > 0 ? PelsPerMeterToDotsPerInch(src.dotsPerMeterX()) : 0;
@@ -255,6 +252,24 @@ void TDibGraphic::LoadFromBitmapHandle(const QImage &bitmap)
 }
 
 // ---------------------------------------------------------------- packed DIBs
+
+QImage ReadDibWithQt(const QByteArray &headerAndTable, const uint8_t *pixels, size_t pixelBytes)
+{
+    const uint64_t fileSize = 14 + uint64_t(headerAndTable.size()) + pixelBytes;
+    if (fileSize > UINT32_MAX)
+        return {};
+    QByteArray file(14, '\0');
+    auto *fileHeader = reinterpret_cast<uint8_t *>(file.data());
+    fileHeader[0] = 'B';
+    fileHeader[1] = 'M';
+    PutLE32(fileHeader + 2, uint32_t(fileSize));
+    PutLE32(fileHeader + 10, uint32_t(14 + headerAndTable.size())); // bytes 6..9 reserved, 0
+    file.reserve(qsizetype(fileSize));
+    file.append(headerAndTable);
+    if (pixels && pixelBytes)
+        file.append(reinterpret_cast<const char *>(pixels), qsizetype(pixelBytes));
+    return ReadWithinMemoryLimit(file, "BMP");
+}
 
 void TDibGraphic::LoadFromHDib(HGLOBAL handle)
 {
@@ -296,7 +311,7 @@ void TDibGraphic::LoadFromHDib(HGLOBAL handle)
 
     const uint16_t xDpi = PelsPerMeterToDotsPerInch(header.biXPelsPerMeter);
     const uint16_t yDpi = PelsPerMeterToDotsPerInch(header.biYPelsPerMeter);
-    const uint64_t stride = ((uint64_t(header.biWidth) * uint64_t(bits) + 31) / 32) * 4;
+    const uint64_t stride = uint64_t(DibRowBytes(header.biWidth, bits));
 
     if (header.biCompression == BI_RGB && bits != 16 && bits != 32) {
         const uint64_t pixels = stride * uint64_t(height);
@@ -305,12 +320,7 @@ void TDibGraphic::LoadFromHDib(HGLOBAL handle)
         TMaxLogPalette palette{};
         TImageFormat format = ifRgb24;
         if (bits <= 8) {
-            palette.palVersion = 0x0300;
-            palette.palNumEntries = uint16_t(colours);
-            for (uint64_t i = 0; i < colours; ++i) {
-                const uint8_t *q = dib + tableOffset + 4 * i;
-                palette.palPalEntry[i] = {q[2], q[1], q[0], 0};
-            }
+            palette = PaletteFromRgbQuads(dib + tableOffset, int(colours));
             format = bits == 1 ? ifBlackWhite : bits == 4 ? ifColor16 : ifColor256;
         }
         NewImage(header.biWidth, height, format, bits <= 8 ? &palette : nullptr, xDpi, yDpi);
@@ -335,20 +345,11 @@ void TDibGraphic::LoadFromHDib(HGLOBAL handle)
             throw EVantrelError(kInvalidHDib);
         imageSize = header.biSizeImage;
     }
-    const uint64_t fileSize = 14 + pixelOffset + imageSize;
-    if (pixelOffset + imageSize > size || fileSize > UINT32_MAX)
+    if (pixelOffset + imageSize > size || 14 + pixelOffset + imageSize > UINT32_MAX)
         throw EVantrelError(kInvalidHDib);
-    QByteArray file(qsizetype(fileSize), Qt::Uninitialized);
-    auto *out = reinterpret_cast<uint8_t *>(file.data());
-    out[0] = 'B';
-    out[1] = 'M';
-    PutLE32(out + 2, uint32_t(fileSize));
-    PutLE32(out + 6, 0); // reserved
-    PutLE32(out + 10, uint32_t(14 + pixelOffset));
-    std::memcpy(out + 14, dib, size_t(pixelOffset + imageSize));
-    if (header.biCompression == BI_RGB)
-        PutLE32(out + 14 + 20, uint32_t(imageSize)); // biSizeImage, recomputed
-    QImage bitmap;
-    bitmap.loadFromData(file, "BMP");
+    QByteArray headerAndTable(reinterpret_cast<const char *>(dib), qsizetype(pixelOffset));
+    if (header.biCompression == BI_RGB) // biSizeImage, recomputed
+        PutLE32(reinterpret_cast<uint8_t *>(headerAndTable.data()) + 20, uint32_t(imageSize));
+    const QImage bitmap = ReadDibWithQt(headerAndTable, dib + pixelOffset, size_t(imageSize));
     LoadFromBitmapHandle(bitmap);
 }

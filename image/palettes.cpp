@@ -1,12 +1,7 @@
-// Helpers of the image model: format facts, default palettes, resolution
-// conversion, the nearest-colour finder.
-#include "image/dibgraphic.h"
+// The default palettes of the palette formats and the nearest-colour finder.
+#include "image/palettes.h"
 
-#include <QGuiApplication>
-#include <QScreen>
-
-#include <atomic>
-#include <cmath>
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -76,47 +71,7 @@ const DefaultPalettes &Defaults()
     return palettes;
 }
 
-std::atomic<size_t> g_imageMemoryLimit{size_t(1) << 30};
-
 } // namespace
-
-int ImageFormatBitCount(TImageFormat format)
-{
-    switch (format) {
-    case ifBlackWhite: return 1;
-    case ifGray16:
-    case ifColor16: return 4;
-    case ifGray256:
-    case ifColor256: return 8;
-    case ifRgb24: return 24;
-    }
-    throw EVantrelError(kInvalidFormat);
-}
-
-const char *ImageFormatDescription(TImageFormat format)
-{
-    switch (format) {
-    case ifBlackWhite: return "Black and white";
-    case ifGray16: return "16 shades of gray";
-    case ifGray256: return "256 shades of gray";
-    case ifColor16: return "16 color";
-    case ifColor256: return "256 color";
-    case ifRgb24: return "True color";
-    }
-    return "";
-}
-
-int BytesPerLine(int width, int bitsPerPixel)
-{
-    return int(((int64_t(width) * bitsPerPixel + 31) / 32) * 4);
-}
-
-void SwapRedBlue(void *buffer, size_t byteCount)
-{
-    auto *p = static_cast<uint8_t *>(buffer);
-    for (size_t n = byteCount / 3; n > 0; --n, p += 3)
-        std::swap(p[0], p[2]);
-}
 
 const TMaxLogPalette &DefaultPalette(TImageFormat format)
 {
@@ -150,36 +105,6 @@ void FillDefaultPalette256(TMaxLogPalette &palette)
     SetEntry(palette, 85, 223, 182, 235);
     SetEntry(palette, 96, 182, 223, 182);
 }
-
-int32_t DotsPerInchToPelsPerMeter(uint16_t dpi)
-{
-    return int32_t(std::nearbyint(dpi * kInchesPerMetre));
-}
-
-uint16_t PelsPerMeterToDotsPerInch(int32_t pelsPerMeter)
-{
-    // A resolution outside what a 16-bit dots-per-inch value can hold reads as 0.
-    const double dpi = std::nearbyint(pelsPerMeter / kInchesPerMetre);
-    return dpi < 0 || dpi > 65535 ? 0 : uint16_t(dpi);
-}
-
-static int ScreenDpi(bool horizontal)
-{
-    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
-        if (QScreen *screen = QGuiApplication::primaryScreen()) {
-            const double dpi = horizontal ? screen->logicalDotsPerInchX() : screen->logicalDotsPerInchY();
-            if (dpi > 0)
-                return int(std::nearbyint(dpi));
-        }
-    }
-    return 96;
-}
-
-int ScreenLogicalDpiX() { return ScreenDpi(true); }
-int ScreenLogicalDpiY() { return ScreenDpi(false); }
-
-size_t ImageMemoryLimit() { return g_imageMemoryLimit.load(); }
-void SetImageMemoryLimit(size_t bytes) { g_imageMemoryLimit.store(bytes); }
 
 // ---------------------------------------------------------------- TRgbToPaletteConverter
 

@@ -2,10 +2,10 @@
 
 #include <QFileInfo>
 #include <QGridLayout>
-#include <QImageReader>
 #include <QLabel>
 #include <QPainter>
 
+#include "formats/fileload.h"
 #include "image/registry.h"
 
 namespace {
@@ -17,22 +17,14 @@ QImage PreviewImage(const QString &fileName)
 {
     QImage picture;
     try {
-        if (GraphicClassForFile(fileName)) {
-            std::unique_ptr<TDibGraphic> g = CreateGraphicForFile(fileName);
-            g->LoadFromFile(fileName);
-            if (g->Empty())
-                return {};
-            const QSize size = QSize(g->Width(), g->Height()).scaled(kPreviewSize, kPreviewSize, Qt::KeepAspectRatio);
-            picture = QImage(size.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
-            picture.fill(Qt::white);
-            QPainter painter(&picture);
-            g->Draw(painter, picture.rect());
-        } else {
-            QImageReader reader(fileName);
-            picture = reader.read();
-            if (!picture.isNull())
-                picture = picture.scaled(kPreviewSize, kPreviewSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-        }
+        const std::unique_ptr<TDibGraphic> g = LoadGraphicFile(fileName, 1);
+        if (g->Empty())
+            return {};
+        const QSize size = QSize(g->Width(), g->Height()).scaled(kPreviewSize, kPreviewSize, Qt::KeepAspectRatio);
+        picture = QImage(size.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+        picture.fill(Qt::white);
+        QPainter painter(&picture);
+        g->Draw(painter, picture.rect());
     } catch (const std::exception &) {
         return {};
     }

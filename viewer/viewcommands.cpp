@@ -8,7 +8,7 @@
 
 #include <array>
 
-#include "image/imagescrollbox.h"
+#include "imageview/imagescrollbox.h"
 #include "platform/ui/dialogs.h"
 #include "print/dibgraphicprinter.h"
 #include "print/printer.h"

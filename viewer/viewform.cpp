@@ -19,10 +19,8 @@
 
 #include <cmath>
 
-#include "formats/bitmapgraphic.h"
-#include "formats/icongraphic.h"
-#include "formats/metafile/metafilegraphic.h"
-#include "image/imagescrollbox.h"
+#include "formats/formats.h"
+#include "imageview/imagescrollbox.h"
 #include "image/registry.h"
 #include "image/waitcursor.h"
 #include "platform/ui/dbnavigator.h"
@@ -299,16 +297,6 @@ void TViewForm::BuildMenu()
     ConvertToGrayMenu = add(ImageMenu, "ConvertToGrayMenu", "Convert to Gra&y");
     FormatConversionMenu = add(ImageMenu, "FormatConversionMenu", "F&ormat Conversion ...");
     ResizeMenu = add(ImageMenu, "ResizeMenu", "Resi&ze ...");
-}
-
-void TViewForm::RegisterViewerFormats()
-{
-    if (!GraphicClassForFile(QStringLiteral("*.BMP")))
-        RegisterGraphicClass(QStringLiteral("BMP"), QStringLiteral("Bitmap file"), GraphicClassOf<TBitmapGraphic>());
-    if (!GraphicClassForFile(QStringLiteral("*.ICO")))
-        RegisterIconGraphic();
-    if (!GraphicClassForFile(QStringLiteral("*.WMF")))
-        RegisterMetaFileGraphic();
 }
 
 void TViewForm::FormCreate(const QStringList &arguments)

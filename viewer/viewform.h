@@ -135,7 +135,6 @@ private:
     void BuildPanel();
     void BuildMenu();
     void FormCreate(const QStringList &arguments);
-    void RegisterViewerFormats();
 
     QString programFolder_;
     TPrinter *printer_;

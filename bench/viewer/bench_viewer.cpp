@@ -19,7 +19,7 @@
 
 #include "formats/bitmapgraphic.h"
 #include "formats/formats.h"
-#include "image/imagescrollbox.h"
+#include "imageview/imagescrollbox.h"
 #include "platform/db/create.h"
 #include "platform/ui/dbnavigator.h"
 #include "schema/tambraschema.h"

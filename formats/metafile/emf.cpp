@@ -8,6 +8,78 @@ namespace metafile {
 
 namespace {
 
+// Record types of an enhanced metafile.
+enum : uint32_t {
+    EMR_POLYBEZIER = 2,
+    EMR_POLYGON = 3,
+    EMR_POLYLINE = 4,
+    EMR_POLYBEZIERTO = 5,
+    EMR_POLYLINETO = 6,
+    EMR_POLYPOLYLINE = 7,
+    EMR_POLYPOLYGON = 8,
+    EMR_SETWINDOWEXTEX = 9,
+    EMR_SETWINDOWORGEX = 10,
+    EMR_SETVIEWPORTEXTEX = 11,
+    EMR_SETVIEWPORTORGEX = 12,
+    EMR_EOF = 14,
+    EMR_SETMAPMODE = 17,
+    EMR_SETBKMODE = 18,
+    EMR_SETPOLYFILLMODE = 19,
+    EMR_SETTEXTALIGN = 22,
+    EMR_SETTEXTCOLOR = 24,
+    EMR_SETBKCOLOR = 25,
+    EMR_OFFSETCLIPRGN = 26,
+    EMR_MOVETOEX = 27,
+    EMR_EXCLUDECLIPRECT = 29,
+    EMR_INTERSECTCLIPRECT = 30,
+    EMR_SCALEVIEWPORTEXTEX = 31,
+    EMR_SCALEWINDOWEXTEX = 32,
+    EMR_SAVEDC = 33,
+    EMR_RESTOREDC = 34,
+    EMR_SETWORLDTRANSFORM = 35,
+    EMR_MODIFYWORLDTRANSFORM = 36,
+    EMR_SELECTOBJECT = 37,
+    EMR_CREATEPEN = 38,
+    EMR_CREATEBRUSHINDIRECT = 39,
+    EMR_DELETEOBJECT = 40,
+    EMR_ELLIPSE = 42,
+    EMR_RECTANGLE = 43,
+    EMR_ROUNDRECT = 44,
+    EMR_ARC = 45,
+    EMR_CHORD = 46,
+    EMR_PIE = 47,
+    EMR_LINETO = 54,
+    EMR_ARCTO = 55,
+    EMR_SETARCDIRECTION = 57,
+    EMR_BEGINPATH = 59,
+    EMR_ENDPATH = 60,
+    EMR_CLOSEFIGURE = 61,
+    EMR_FILLPATH = 62,
+    EMR_STROKEANDFILLPATH = 63,
+    EMR_STROKEPATH = 64,
+    EMR_SELECTCLIPPATH = 67,
+    EMR_ABORTPATH = 68,
+    EMR_FILLRGN = 71,
+    EMR_EXTSELECTCLIPRGN = 75,
+    EMR_BITBLT = 76,
+    EMR_STRETCHBLT = 77,
+    EMR_SETDIBITSTODEVICE = 80,
+    EMR_STRETCHDIBITS = 81,
+    EMR_EXTCREATEFONTINDIRECTW = 82,
+    EMR_EXTTEXTOUTA = 83,
+    EMR_EXTTEXTOUTW = 84,
+    EMR_POLYBEZIER16 = 85,
+    EMR_POLYGON16 = 86,
+    EMR_POLYLINE16 = 87,
+    EMR_POLYBEZIERTO16 = 88,
+    EMR_POLYLINETO16 = 89,
+    EMR_POLYPOLYLINE16 = 90,
+    EMR_POLYPOLYGON16 = 91,
+    EMR_CREATEMONOBRUSH = 93,
+    EMR_CREATEDIBPATTERNBRUSHPT = 94,
+    EMR_EXTCREATEPEN = 95,
+};
+
 QRectF RectL(const TRecordReader &r, size_t at)
 {
     return QRectF(QPointF(r.I32(at), r.I32(at + 4)), QPointF(r.I32(at + 8), r.I32(at + 12)));
@@ -80,22 +152,23 @@ void PlayEmf(const uint8_t *data, size_t size, TPlayer &player, const QTransform
         pos += length;
         TDcState &dc = player.Dc();
         switch (type) {
-        case 14: return; // EOF
-        case 2: case 3: case 4: case 5: case 6: case 85: case 86: case 87: case 88: case 89: {
-            const bool small = type >= 85;
+        case EMR_EOF: return; // EOF
+        case EMR_POLYBEZIER: case EMR_POLYGON: case EMR_POLYLINE: case EMR_POLYBEZIERTO: case EMR_POLYLINETO: case EMR_POLYBEZIER16: case EMR_POLYGON16: case EMR_POLYLINE16: case EMR_POLYBEZIERTO16: case EMR_POLYLINETO16: {
+            const bool small = type >= EMR_POLYBEZIER16;
             if (!Points(r, 28, r.U32(24), small, pts))
                 break;
-            switch (small ? type - 83 : type) {
-            case 2: player.PolyBezier(pts); break;
-            case 3: player.Polygon(pts); break;
-            case 4: player.Polyline(pts); break;
-            case 5: player.PolyBezier(pts, true); break;
-            case 6: player.Polyline(pts, true); break;
+            // The 16-bit records lie 83 numbers after their 32-bit twins.
+            switch (small ? type - (EMR_POLYBEZIER16 - EMR_POLYBEZIER) : type) {
+            case EMR_POLYBEZIER: player.PolyBezier(pts); break;
+            case EMR_POLYGON: player.Polygon(pts); break;
+            case EMR_POLYLINE: player.Polyline(pts); break;
+            case EMR_POLYBEZIERTO: player.PolyBezier(pts, true); break;
+            case EMR_POLYLINETO: player.Polyline(pts, true); break;
             }
             break;
         }
-        case 7: case 8: case 90: case 91: { // poly-polyline / poly-polygon
-            const bool small = type >= 90;
+        case EMR_POLYPOLYLINE: case EMR_POLYPOLYGON: case EMR_POLYPOLYLINE16: case EMR_POLYPOLYGON16: { // poly-polyline / poly-polygon
+            const bool small = type >= EMR_POLYPOLYLINE16;
             const uint32_t n = r.U32(24), total = r.U32(28);
             if (n > uint32_t(kMaxPoints) || !r.Has(32, size_t(n) * 4))
                 break;
@@ -110,34 +183,34 @@ void PlayEmf(const uint8_t *data, size_t size, TPlayer &player, const QTransform
                 polys.emplace_back(pts.begin() + ptrdiff_t(k), pts.begin() + ptrdiff_t(k + c));
                 k += c;
             }
-            if (type == 8 || type == 91)
+            if (type == EMR_POLYPOLYGON || type == EMR_POLYPOLYGON16)
                 player.PolyPolygon(polys);
             else
                 for (const auto &p : polys)
                     player.Polyline(p);
             break;
         }
-        case 9: dc.windowExt = QSizeF(r.I32(8), r.I32(12)); break;
-        case 10: dc.windowOrg = PointL(r, 8); break;
-        case 11: dc.viewportExt = QSizeF(r.I32(8), r.I32(12)); break;
-        case 12: dc.viewportOrg = PointL(r, 8); break;
-        case 17: player.SetMapMode(int(r.U32(8))); break;
-        case 18: dc.opaque = r.U32(8) == 2; break;
-        case 19: dc.winding = r.U32(8) == 2; break;
-        case 22: dc.textAlign = int(r.U32(8)); break;
-        case 24: dc.textColour = TPlayer::Colour(r.U32(8)); break;
-        case 25: dc.bkColour = TPlayer::Colour(r.U32(8)); break;
-        case 26: player.OffsetClip(r.I32(8), r.I32(12)); break;
-        case 27: player.MoveTo(PointL(r, 8)); break;
-        case 29: player.ExcludeClip(RectL(r, 8)); break;
-        case 30: player.IntersectClip(RectL(r, 8)); break;
-        case 31: player.ScaleViewportExt(r.I32(8), r.I32(12), r.I32(16), r.I32(20)); break;
-        case 32: player.ScaleWindowExt(r.I32(8), r.I32(12), r.I32(16), r.I32(20)); break;
-        case 33: player.SaveDc(); break;
-        case 34: player.RestoreDc(r.I32(8)); break;
-        case 35: case 36: { // world transform
+        case EMR_SETWINDOWEXTEX: dc.windowExt = QSizeF(r.I32(8), r.I32(12)); break;
+        case EMR_SETWINDOWORGEX: dc.windowOrg = PointL(r, 8); break;
+        case EMR_SETVIEWPORTEXTEX: dc.viewportExt = QSizeF(r.I32(8), r.I32(12)); break;
+        case EMR_SETVIEWPORTORGEX: dc.viewportOrg = PointL(r, 8); break;
+        case EMR_SETMAPMODE: player.SetMapMode(int(r.U32(8))); break;
+        case EMR_SETBKMODE: dc.opaque = r.U32(8) == 2; break;
+        case EMR_SETPOLYFILLMODE: dc.winding = r.U32(8) == 2; break;
+        case EMR_SETTEXTALIGN: dc.textAlign = int(r.U32(8)); break;
+        case EMR_SETTEXTCOLOR: dc.textColour = TPlayer::Colour(r.U32(8)); break;
+        case EMR_SETBKCOLOR: dc.bkColour = TPlayer::Colour(r.U32(8)); break;
+        case EMR_OFFSETCLIPRGN: player.OffsetClip(r.I32(8), r.I32(12)); break;
+        case EMR_MOVETOEX: player.MoveTo(PointL(r, 8)); break;
+        case EMR_EXCLUDECLIPRECT: player.ExcludeClip(RectL(r, 8)); break;
+        case EMR_INTERSECTCLIPRECT: player.IntersectClip(RectL(r, 8)); break;
+        case EMR_SCALEVIEWPORTEXTEX: player.ScaleViewportExt(r.I32(8), r.I32(12), r.I32(16), r.I32(20)); break;
+        case EMR_SCALEWINDOWEXTEX: player.ScaleWindowExt(r.I32(8), r.I32(12), r.I32(16), r.I32(20)); break;
+        case EMR_SAVEDC: player.SaveDc(); break;
+        case EMR_RESTOREDC: player.RestoreDc(r.I32(8)); break;
+        case EMR_SETWORLDTRANSFORM: case EMR_MODIFYWORLDTRANSFORM: { // world transform
             const QTransform t(r.F32(8), r.F32(12), r.F32(16), r.F32(20), r.F32(24), r.F32(28));
-            const uint32_t mode = type == 35 ? 4 : r.U32(32);
+            const uint32_t mode = type == EMR_SETWORLDTRANSFORM ? 4 : r.U32(32);
             switch (mode) {
             case 1: dc.world = QTransform(); break;        // MWT_IDENTITY
             case 2: dc.world = t * dc.world; break;        // MWT_LEFTMULTIPLY
@@ -146,8 +219,8 @@ void PlayEmf(const uint8_t *data, size_t size, TPlayer &player, const QTransform
             }
             break;
         }
-        case 37: player.SelectObject(r.U32(8)); break;
-        case 38: { // CREATEPEN
+        case EMR_SELECTOBJECT: player.SelectObject(r.U32(8)); break;
+        case EMR_CREATEPEN: { // CREATEPEN
             TGdiObject pen;
             pen.kind = TGdiObject::Pen;
             pen.penStyle = int(r.U32(12));
@@ -156,7 +229,7 @@ void PlayEmf(const uint8_t *data, size_t size, TPlayer &player, const QTransform
             player.AddObject(pen, int(r.U32(8)));
             break;
         }
-        case 95: { // EXTCREATEPEN
+        case EMR_EXTCREATEPEN: { // EXTCREATEPEN
             TGdiObject pen;
             pen.kind = TGdiObject::Pen;
             pen.penStyle = int(r.U32(28));
@@ -168,7 +241,7 @@ void PlayEmf(const uint8_t *data, size_t size, TPlayer &player, const QTransform
             player.AddObject(pen, int(r.U32(8)));
             break;
         }
-        case 39: { // CREATEBRUSHINDIRECT
+        case EMR_CREATEBRUSHINDIRECT: { // CREATEBRUSHINDIRECT
             TGdiObject brush;
             brush.kind = TGdiObject::Brush;
             brush.brushStyle = int(r.U32(12));
@@ -177,7 +250,7 @@ void PlayEmf(const uint8_t *data, size_t size, TPlayer &player, const QTransform
             player.AddObject(brush, int(r.U32(8)));
             break;
         }
-        case 93: case 94: { // CREATEMONOBRUSH, CREATEDIBPATTERNBRUSHPT
+        case EMR_CREATEMONOBRUSH: case EMR_CREATEDIBPATTERNBRUSHPT: { // CREATEMONOBRUSH, CREATEDIBPATTERNBRUSHPT
             TGdiObject brush;
             brush.kind = TGdiObject::Brush;
             brush.brushStyle = 3;
@@ -185,7 +258,7 @@ void PlayEmf(const uint8_t *data, size_t size, TPlayer &player, const QTransform
             player.AddObject(brush, int(r.U32(8)));
             break;
         }
-        case 82: { // EXTCREATEFONTINDIRECTW
+        case EMR_EXTCREATEFONTINDIRECTW: { // EXTCREATEFONTINDIRECTW
             TGdiObject font;
             font.kind = TGdiObject::Font;
             font.fontHeight = r.I32(12);
@@ -200,25 +273,25 @@ void PlayEmf(const uint8_t *data, size_t size, TPlayer &player, const QTransform
             player.AddObject(font, int(r.U32(8)));
             break;
         }
-        case 40: player.DeleteObject(r.U32(8)); break;
-        case 42: player.Ellipse(RectL(r, 8)); break;
-        case 43: player.Rectangle(RectL(r, 8)); break;
-        case 44: player.RoundRect(RectL(r, 8), QSizeF(r.I32(24), r.I32(28))); break;
-        case 45: case 46: case 47: case 55: // ARC, CHORD, PIE, ARCTO
-            player.ArcShape(RectL(r, 8), PointL(r, 24), PointL(r, 32), type == 46 ? 1 : type == 47 ? 2 : 0,
-                            type == 55);
+        case EMR_DELETEOBJECT: player.DeleteObject(r.U32(8)); break;
+        case EMR_ELLIPSE: player.Ellipse(RectL(r, 8)); break;
+        case EMR_RECTANGLE: player.Rectangle(RectL(r, 8)); break;
+        case EMR_ROUNDRECT: player.RoundRect(RectL(r, 8), QSizeF(r.I32(24), r.I32(28))); break;
+        case EMR_ARC: case EMR_CHORD: case EMR_PIE: case EMR_ARCTO: // ARC, CHORD, PIE, ARCTO
+            player.ArcShape(RectL(r, 8), PointL(r, 24), PointL(r, 32), type == EMR_CHORD ? 1 : type == EMR_PIE ? 2 : 0,
+                            type == EMR_ARCTO);
             break;
-        case 54: player.LineTo(PointL(r, 8)); break;
-        case 57: dc.arcClockwise = r.U32(8) == 2; break;
-        case 59: player.BeginPath(); break;
-        case 60: player.EndPath(); break;
-        case 61: player.CloseFigure(); break;
-        case 62: player.FillPath(false, true); break;
-        case 63: player.FillPath(true, true); break;
-        case 64: player.FillPath(true, false); break;
-        case 67: player.SelectClipPath(int(r.U32(8))); break;
-        case 68: player.AbortPath(); break;
-        case 75: { // EXTSELECTCLIPRGN
+        case EMR_LINETO: player.LineTo(PointL(r, 8)); break;
+        case EMR_SETARCDIRECTION: dc.arcClockwise = r.U32(8) == 2; break;
+        case EMR_BEGINPATH: player.BeginPath(); break;
+        case EMR_ENDPATH: player.EndPath(); break;
+        case EMR_CLOSEFIGURE: player.CloseFigure(); break;
+        case EMR_FILLPATH: player.FillPath(false, true); break;
+        case EMR_STROKEANDFILLPATH: player.FillPath(true, true); break;
+        case EMR_STROKEPATH: player.FillPath(true, false); break;
+        case EMR_SELECTCLIPPATH: player.SelectClipPath(int(r.U32(8))); break;
+        case EMR_ABORTPATH: player.AbortPath(); break;
+        case EMR_EXTSELECTCLIPRGN: { // EXTSELECTCLIPRGN
             const uint32_t cb = r.U32(8), mode = r.U32(12);
             if (cb == 0) {
                 player.SetClip(nullptr, int(mode));
@@ -231,7 +304,7 @@ void PlayEmf(const uint8_t *data, size_t size, TPlayer &player, const QTransform
             player.SetClip(&target, int(mode));
             break;
         }
-        case 76: case 77: { // BITBLT, STRETCHBLT
+        case EMR_BITBLT: case EMR_STRETCHBLT: { // BITBLT, STRETCHBLT
             const QRectF dest(r.I32(24), r.I32(28), r.I32(32), r.I32(36));
             const uint32_t rop = r.U32(40);
             const QImage image = RecordDib(r, 84, 92);
@@ -239,18 +312,18 @@ void PlayEmf(const uint8_t *data, size_t size, TPlayer &player, const QTransform
                 player.PatternFill(dest, rop);
                 break;
             }
-            const QRectF src(r.I32(44), r.I32(48), type == 77 ? r.I32(100) : dest.width(),
-                             type == 77 ? r.I32(104) : dest.height());
+            const QRectF src(r.I32(44), r.I32(48), type == EMR_STRETCHBLT ? r.I32(100) : dest.width(),
+                             type == EMR_STRETCHBLT ? r.I32(104) : dest.height());
             player.Image(dest, image, src, rop);
             break;
         }
-        case 80: { // SETDIBITSTODEVICE
+        case EMR_SETDIBITSTODEVICE: { // SETDIBITSTODEVICE
             const QImage image = RecordDib(r, 48, 56);
             const QRectF dest(r.I32(24), r.I32(28), r.I32(40), r.I32(44));
             player.Image(dest, image, QRectF(r.I32(32), r.I32(36), dest.width(), dest.height()), 0xCC0020);
             break;
         }
-        case 81: { // STRETCHDIBITS
+        case EMR_STRETCHDIBITS: { // STRETCHDIBITS
             const QRectF dest(r.I32(24), r.I32(28), r.I32(72), r.I32(76));
             const QRectF src(r.I32(32), r.I32(36), r.I32(40), r.I32(44));
             const QImage image = RecordDib(r, 48, 56);
@@ -261,14 +334,14 @@ void PlayEmf(const uint8_t *data, size_t size, TPlayer &player, const QTransform
             player.Image(dest, image, s, r.U32(68));
             break;
         }
-        case 83: case 84: { // EXTTEXTOUTA / W
+        case EMR_EXTTEXTOUTA: case EMR_EXTTEXTOUTW: { // EXTTEXTOUTA / W
             const size_t t = 36; // EMRTEXT
             const QPointF at = PointL(r, t);
             const uint32_t chars = r.U32(t + 8), offString = r.U32(t + 12), options = r.U32(t + 16);
             const QRectF rect = RectL(r, t + 20);
             const uint32_t offDx = r.U32(t + 36);
             QString text;
-            if (type == 84) {
+            if (type == EMR_EXTTEXTOUTW) {
                 text = Utf16(r, offString, chars);
             } else if (chars <= uint32_t(kMaxTextLength) && r.Has(offString, chars)) {
                 text = QString::fromLatin1(reinterpret_cast<const char *>(r.Data() + offString), qsizetype(chars));
@@ -282,7 +355,7 @@ void PlayEmf(const uint8_t *data, size_t size, TPlayer &player, const QTransform
             player.TextOut(at, text, dx, opaque || clip ? &rect : nullptr, clip);
             break;
         }
-        case 71: { // FILLRGN
+        case EMR_FILLRGN: { // FILLRGN
             const uint32_t cb = r.U32(24), index = r.U32(28);
             (void)index;
             const QPainterPath region = RegionPath(r, 32, cb);

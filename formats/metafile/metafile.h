@@ -1,5 +1,6 @@
 #pragma once
 // The two record players behind TMetaFileGraphic and what they share.
+#include "formats/metafile/embeddeddib.h"
 #include "formats/metafile/mfplayer.h"
 
 #include <QString>

@@ -1,6 +1,7 @@
 #include "formats/metafile/metafilegraphic.h"
 
 #include "formats/metafile/metafile.h"
+#include "image/littleendian.h"
 #include "image/registry.h"
 
 #include <cmath>
@@ -10,8 +11,6 @@ namespace {
 
 const char *const kInvalid = "Metafile is not valid";
 
-uint32_t LE32(const uint8_t *p) { return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24); }
-int16_t LE16(const uint8_t *p) { return int16_t(p[0] | (p[1] << 8)); }
 
 constexpr uint32_t kPlaceableKey = 0x9AC6CDD7;
 constexpr uint32_t kEmfSignature = 0x464D4520; // " EMF"
@@ -38,11 +37,12 @@ void TMetaFileGraphic::LoadImageFromStream(TStream &stream, int)
     const uint8_t *p = file.data();
     const double dpiX = ScreenLogicalDpiX(), dpiY = ScreenLogicalDpiY();
 
-    if (LE32(p) == kPlaceableKey) {
+    if (GetLE32(p) == kPlaceableKey) {
         // Placeable header: key, handle, bounding box, units per inch,
         // reserved, checksum; the metafile follows at 22.
-        const double left = LE16(p + 6), top = LE16(p + 8), right = LE16(p + 10), bottom = LE16(p + 12);
-        const int inch = uint16_t(LE16(p + 14));
+        const double left = int16_t(GetLE16(p + 6)), top = int16_t(GetLE16(p + 8)), right = int16_t(GetLE16(p + 10)),
+                     bottom = int16_t(GetLE16(p + 12));
+        const int inch = GetLE16(p + 14);
         if (inch == 0 || right == left || bottom == top || file.size() < 22 + 18)
             throw EInvalidGraphic(kInvalid);
         const int width = Pixels((right - left) * dpiX / inch), height = Pixels((bottom - top) * dpiY / inch);
@@ -62,13 +62,13 @@ void TMetaFileGraphic::LoadImageFromStream(TStream &stream, int)
         return;
     }
 
-    if (file.size() >= 88 && LE32(p) == 1 && LE32(p + 40) == kEmfSignature) {
+    if (file.size() >= 88 && GetLE32(p) == 1 && GetLE32(p + 40) == kEmfSignature) {
         // Header: bounds, frame (0.01 mm), signature, ..., reference device
         // size in pixels and in millimetres.
-        const double fl = int32_t(LE32(p + 24)), ft = int32_t(LE32(p + 28));
-        const double fr = int32_t(LE32(p + 32)), fb = int32_t(LE32(p + 36));
-        const double devW = int32_t(LE32(p + 72)), devH = int32_t(LE32(p + 76));
-        const double mmW = int32_t(LE32(p + 80)), mmH = int32_t(LE32(p + 84));
+        const double fl = int32_t(GetLE32(p + 24)), ft = int32_t(GetLE32(p + 28));
+        const double fr = int32_t(GetLE32(p + 32)), fb = int32_t(GetLE32(p + 36));
+        const double devW = int32_t(GetLE32(p + 72)), devH = int32_t(GetLE32(p + 76));
+        const double mmW = int32_t(GetLE32(p + 80)), mmH = int32_t(GetLE32(p + 84));
         if (fr <= fl || fb <= ft || devW <= 0 || devH <= 0 || mmW <= 0 || mmH <= 0)
             throw EInvalidGraphic(kInvalid);
         const int width = Pixels((fr - fl) * dpiX / 2540.0), height = Pixels((fb - ft) * dpiY / 2540.0);

@@ -1,5 +1,7 @@
 #include "formats/metafile/mfplayer.h"
 
+#include "image/littleendian.h"
+
 #include <QFontMetricsF>
 #include <QGuiApplication>
 
@@ -12,15 +14,14 @@ uint16_t TRecordReader::U16(size_t offset) const
 {
     if (!Has(offset, 2))
         return 0;
-    return uint16_t(data_[offset] | (data_[offset + 1] << 8));
+    return GetLE16(data_ + offset);
 }
 
 uint32_t TRecordReader::U32(size_t offset) const
 {
     if (!Has(offset, 4))
         return 0;
-    const uint8_t *p = data_ + offset;
-    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+    return GetLE32(data_ + offset);
 }
 
 float TRecordReader::F32(size_t offset) const
@@ -467,6 +468,14 @@ void TPlayer::Polyline(const std::vector<QPointF> &points, bool fromCurrent)
         dc_.current = points.back();
 }
 
+void TPlayer::Shape(const QPainterPath &closed)
+{
+    if (pathOpen_)
+        AddToPath(closed, true);
+    else
+        Draw(closed, true, true);
+}
+
 void TPlayer::Polygon(const std::vector<QPointF> &points)
 {
     if (points.size() < 2)
@@ -475,10 +484,7 @@ void TPlayer::Polygon(const std::vector<QPointF> &points)
     p.setFillRule(dc_.winding ? Qt::WindingFill : Qt::OddEvenFill);
     p.addPolygon(QPolygonF(QList<QPointF>(points.begin(), points.end())));
     p.closeSubpath();
-    if (pathOpen_)
-        AddToPath(p, true);
-    else
-        Draw(p, true, true);
+    Shape(p);
 }
 
 void TPlayer::PolyPolygon(const std::vector<std::vector<QPointF>> &polygons)
@@ -491,10 +497,7 @@ void TPlayer::PolyPolygon(const std::vector<std::vector<QPointF>> &polygons)
         p.addPolygon(QPolygonF(QList<QPointF>(poly.begin(), poly.end())));
         p.closeSubpath();
     }
-    if (pathOpen_)
-        AddToPath(p, true);
-    else
-        Draw(p, true, true);
+    Shape(p);
 }
 
 void TPlayer::PolyBezier(const std::vector<QPointF> &points, bool fromCurrent)
@@ -524,30 +527,21 @@ void TPlayer::Rectangle(const QRectF &r)
 {
     QPainterPath p;
     p.addRect(r.normalized());
-    if (pathOpen_)
-        AddToPath(p, true);
-    else
-        Draw(p, true, true);
+    Shape(p);
 }
 
 void TPlayer::RoundRect(const QRectF &r, QSizeF corner)
 {
     QPainterPath p;
     p.addRoundedRect(r.normalized(), std::abs(corner.width()) / 2, std::abs(corner.height()) / 2);
-    if (pathOpen_)
-        AddToPath(p, true);
-    else
-        Draw(p, true, true);
+    Shape(p);
 }
 
 void TPlayer::Ellipse(const QRectF &r)
 {
     QPainterPath p;
     p.addEllipse(r.normalized());
-    if (pathOpen_)
-        AddToPath(p, true);
-    else
-        Draw(p, true, true);
+    Shape(p);
 }
 
 void TPlayer::ArcShape(const QRectF &boxIn, QPointF start, QPointF end, int kind, bool moveCurrent)
@@ -736,65 +730,6 @@ void TPlayer::FillRegion(const QPainterPath &target, const TGdiObject &brush)
         return;
     Prepare();
     painter_.fillPath(Map().inverted().map(target), MakeBrush(brush));
-}
-
-void TPlayer::FramePath(const QPainterPath &logical, const QPen *pen)
-{
-    (void)pen;
-    Draw(logical, false, true);
-}
-
-// ---------------------------------------------------------------- embedded bitmaps
-
-QImage DecodeDib(const uint8_t *header, size_t headerSize, const uint8_t *bits, size_t bitsSize)
-{
-    if (!header || headerSize < 12)
-        return {};
-    auto le32 = [](const uint8_t *p) {
-        return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-    };
-    const uint32_t size = le32(header);
-    if (size < 12 || size > headerSize)
-        return {};
-    int64_t width, height;
-    int bitCount;
-    uint32_t compression = 0, clrUsed = 0;
-    if (size == 12) {
-        width = header[4] | (header[5] << 8);
-        height = header[6] | (header[7] << 8);
-        bitCount = header[10] | (header[11] << 8);
-    } else {
-        if (size < 40)
-            return {};
-        width = int32_t(le32(header + 4));
-        height = int32_t(le32(header + 8));
-        bitCount = header[14] | (header[15] << 8);
-        compression = le32(header + 16);
-        clrUsed = le32(header + 32);
-    }
-    if (width <= 0 || height == 0 || width > kMaxBitmapSide || std::abs(height) > kMaxBitmapSide)
-        return {};
-    if (bitCount != 1 && bitCount != 4 && bitCount != 8 && bitCount != 16 && bitCount != 24 && bitCount != 32)
-        return {};
-    // Hand the DIB to Qt's BMP reader as a file; the header and colour table
-    // come from the record, the pixels from where the record keeps them.
-    QByteArray file;
-    file.reserve(qsizetype(14 + headerSize + bitsSize));
-    const uint32_t offBits = uint32_t(14 + headerSize);
-    const uint32_t fileSize = uint32_t(14 + headerSize + bitsSize);
-    const char fileHeader[14] = {'B', 'M', char(fileSize), char(fileSize >> 8), char(fileSize >> 16),
-                                 char(fileSize >> 24), 0, 0, 0, 0, char(offBits), char(offBits >> 8),
-                                 char(offBits >> 16), char(offBits >> 24)};
-    file.append(fileHeader, 14);
-    file.append(reinterpret_cast<const char *>(header), qsizetype(headerSize));
-    if (bits && bitsSize)
-        file.append(reinterpret_cast<const char *>(bits), qsizetype(bitsSize));
-    (void)compression;
-    (void)clrUsed;
-    QImage image;
-    if (!image.loadFromData(file, "BMP"))
-        return {};
-    return image;
 }
 
 } // namespace metafile

@@ -30,7 +30,6 @@ constexpr int kMaxObjects = 65535;     // object table slots
 constexpr int kMaxSavedStates = 1024;  // SaveDC nesting
 constexpr int kMaxPoints = 1 << 20;    // points in one path or polygon record
 constexpr int kMaxTextLength = 32768;  // characters of one text record
-constexpr int kMaxBitmapSide = 16384;  // embedded bitmaps
 
 // Little-endian reads bounded by the record they come from.
 class TRecordReader {
@@ -151,7 +150,6 @@ public:
     // A fill with the selected brush (raster ops without a source).
     void PatternFill(const QRectF &dest, uint32_t rop);
     void FillRegion(const QPainterPath &targetPath, const TGdiObject &brush);
-    void FramePath(const QPainterPath &logical, const QPen *pen);
 
     // Colour from a COLORREF (0x00BBGGRR).
     static QColor Colour(uint32_t colorref);
@@ -162,6 +160,9 @@ private:
     void Prepare();
     void Draw(const QPainterPath &path, bool fill, bool stroke);
     void AddToPath(const QPainterPath &path, bool closed);
+    // A closed figure: added to the open path bracket, or else filled and
+    // outlined.
+    void Shape(const QPainterPath &closed);
 
     QPainter &painter_;
     QTransform frame_;
@@ -171,12 +172,8 @@ private:
     std::vector<TDcState> saved_;
     std::vector<TGdiObject> objects_;
     bool pathOpen_ = false;
-    QPainterPath path_; // logical, after world transform? no: logical units
-    QTransform pathMap_;
+    // The open path bracket, in device units (mapped as each piece is added).
+    QPainterPath path_;
 };
-
-// Builds a QImage from a packed DIB (header, colour table, pixels) inside
-// a record, bounded by it. Null on anything malformed.
-QImage DecodeDib(const uint8_t *header, size_t headerSize, const uint8_t *bits, size_t bitsSize);
 
 } // namespace metafile

@@ -2,9 +2,61 @@
 // 16-bit words, most of them in reverse order (bottom, right, top, left).
 #include "formats/metafile/metafile.h"
 
+#include "image/littleendian.h"
+
 namespace metafile {
 
 namespace {
+
+// Record functions of a Windows metafile.
+enum : uint16_t {
+    META_EOF = 0x0000,
+    META_SAVEDC = 0x001E,
+    META_CREATEPALETTE = 0x00F7,
+    META_SETBKMODE = 0x0102,
+    META_SETMAPMODE = 0x0103,
+    META_SETPOLYFILLMODE = 0x0106,
+    META_RESTOREDC = 0x0127,
+    META_SELECTCLIPREGION = 0x012C,
+    META_SELECTOBJECT = 0x012D,
+    META_SETTEXTALIGN = 0x012E,
+    META_DIBCREATEPATTERNBRUSH = 0x0142,
+    META_DELETEOBJECT = 0x01F0,
+    META_CREATEPATTERNBRUSH = 0x01F9,
+    META_SETBKCOLOR = 0x0201,
+    META_SETTEXTCOLOR = 0x0209,
+    META_SETWINDOWORG = 0x020B,
+    META_SETWINDOWEXT = 0x020C,
+    META_SETVIEWPORTORG = 0x020D,
+    META_SETVIEWPORTEXT = 0x020E,
+    META_OFFSETWINDOWORG = 0x020F,
+    META_OFFSETVIEWPORTORG = 0x0211,
+    META_LINETO = 0x0213,
+    META_MOVETO = 0x0214,
+    META_OFFSETCLIPRGN = 0x0220,
+    META_CREATEPENINDIRECT = 0x02FA,
+    META_CREATEFONTINDIRECT = 0x02FB,
+    META_CREATEBRUSHINDIRECT = 0x02FC,
+    META_POLYGON = 0x0324,
+    META_POLYLINE = 0x0325,
+    META_SCALEWINDOWEXT = 0x0410,
+    META_SCALEVIEWPORTEXT = 0x0412,
+    META_EXCLUDECLIPRECT = 0x0415,
+    META_INTERSECTCLIPRECT = 0x0416,
+    META_ELLIPSE = 0x0418,
+    META_RECTANGLE = 0x041B,
+    META_TEXTOUT = 0x0521,
+    META_POLYPOLYGON = 0x0538,
+    META_ROUNDRECT = 0x061C,
+    META_CREATEREGION = 0x06FF,
+    META_ARC = 0x0817,
+    META_PIE = 0x081A,
+    META_CHORD = 0x0830,
+    META_DIBBITBLT = 0x0940,
+    META_EXTTEXTOUT = 0x0A32,
+    META_DIBSTRETCHBLT = 0x0B41,
+    META_STRETCHDIB = 0x0F43,
+};
 
 // A record's parameter words, counted from the first word after the function.
 struct TWords {
@@ -46,12 +98,12 @@ QImage TrailingDib(const TRecordReader &r, size_t at)
     if (!r.Has(at, 40))
         return {};
     const uint8_t *h = r.Data() + at;
-    const uint32_t headerSize = uint32_t(h[0] | (h[1] << 8) | (h[2] << 16) | (uint32_t(h[3]) << 24));
+    const uint32_t headerSize = GetLE32(h);
     if (headerSize < 12 || !r.Has(at, headerSize))
         return {};
-    int bits = headerSize == 12 ? (h[10] | (h[11] << 8)) : (h[14] | (h[15] << 8));
-    uint32_t used = headerSize >= 40 ? uint32_t(h[32] | (h[33] << 8) | (h[34] << 16) | (uint32_t(h[35]) << 24)) : 0;
-    const uint32_t compression = headerSize >= 40 ? uint32_t(h[16] | (h[17] << 8)) : 0;
+    int bits = GetLE16(h + (headerSize == 12 ? 10 : 14));
+    uint32_t used = headerSize >= 40 ? GetLE32(h + 32) : 0;
+    const uint32_t compression = headerSize >= 40 ? GetLE16(h + 16) : 0;
     uint64_t table = bits <= 8 ? (used && used <= 256 ? used : (1u << bits)) : used;
     if (compression == 3 && headerSize == 40)
         table += 3; // bit-field masks
@@ -84,34 +136,34 @@ void PlayWmf(const uint8_t *data, size_t size, TPlayer &player)
         pos += size_t(length);
         TDcState &dc = player.Dc();
         switch (function) {
-        case 0x0000: return; // EOF
-        case 0x001E: player.SaveDc(); break;
-        case 0x0127: player.RestoreDc(w[0]); break;
-        case 0x0103: player.SetMapMode(w[0]); break;
-        case 0x0102: dc.opaque = w[0] == 2; break;
-        case 0x0201: dc.bkColour = TPlayer::Colour(w.U32(0)); break;
-        case 0x0209: dc.textColour = TPlayer::Colour(w.U32(0)); break;
-        case 0x0106: dc.winding = w[0] == 2; break;
-        case 0x012E: dc.textAlign = w.U(0); break;
-        case 0x020B: dc.windowOrg = QPointF(w[1], w[0]); break;
-        case 0x020C: dc.windowExt = QSizeF(w[1], w[0]); break;
-        case 0x020D: dc.viewportOrg = QPointF(w[1], w[0]); break;
-        case 0x020E: dc.viewportExt = QSizeF(w[1], w[0]); break;
-        case 0x020F: dc.windowOrg += QPointF(w[1], w[0]); break;
-        case 0x0211: dc.viewportOrg += QPointF(w[1], w[0]); break;
-        case 0x0410: player.ScaleWindowExt(w[3], w[2], w[1], w[0]); break;
-        case 0x0412: player.ScaleViewportExt(w[3], w[2], w[1], w[0]); break;
-        case 0x0214: player.MoveTo(QPointF(w[1], w[0])); break;
-        case 0x0213: player.LineTo(QPointF(w[1], w[0])); break;
-        case 0x0325: case 0x0324: // POLYLINE, POLYGON
+        case META_EOF: return; // EOF
+        case META_SAVEDC: player.SaveDc(); break;
+        case META_RESTOREDC: player.RestoreDc(w[0]); break;
+        case META_SETMAPMODE: player.SetMapMode(w[0]); break;
+        case META_SETBKMODE: dc.opaque = w[0] == 2; break;
+        case META_SETBKCOLOR: dc.bkColour = TPlayer::Colour(w.U32(0)); break;
+        case META_SETTEXTCOLOR: dc.textColour = TPlayer::Colour(w.U32(0)); break;
+        case META_SETPOLYFILLMODE: dc.winding = w[0] == 2; break;
+        case META_SETTEXTALIGN: dc.textAlign = w.U(0); break;
+        case META_SETWINDOWORG: dc.windowOrg = QPointF(w[1], w[0]); break;
+        case META_SETWINDOWEXT: dc.windowExt = QSizeF(w[1], w[0]); break;
+        case META_SETVIEWPORTORG: dc.viewportOrg = QPointF(w[1], w[0]); break;
+        case META_SETVIEWPORTEXT: dc.viewportExt = QSizeF(w[1], w[0]); break;
+        case META_OFFSETWINDOWORG: dc.windowOrg += QPointF(w[1], w[0]); break;
+        case META_OFFSETVIEWPORTORG: dc.viewportOrg += QPointF(w[1], w[0]); break;
+        case META_SCALEWINDOWEXT: player.ScaleWindowExt(w[3], w[2], w[1], w[0]); break;
+        case META_SCALEVIEWPORTEXT: player.ScaleViewportExt(w[3], w[2], w[1], w[0]); break;
+        case META_MOVETO: player.MoveTo(QPointF(w[1], w[0])); break;
+        case META_LINETO: player.LineTo(QPointF(w[1], w[0])); break;
+        case META_POLYLINE: case META_POLYGON: // POLYLINE, POLYGON
             if (Points(w, 1, w.U(0), pts)) {
-                if (function == 0x0325)
+                if (function == META_POLYLINE)
                     player.Polyline(pts);
                 else
                     player.Polygon(pts);
             }
             break;
-        case 0x0538: { // POLYPOLYGON
+        case META_POLYPOLYGON: { // POLYPOLYGON
             const size_t n = w.U(0);
             if (1 + n > w.Count())
                 break;
@@ -126,15 +178,15 @@ void PlayWmf(const uint8_t *data, size_t size, TPlayer &player)
             player.PolyPolygon(polys);
             break;
         }
-        case 0x041B: player.Rectangle(Box(w, 0)); break;
-        case 0x061C: player.RoundRect(Box(w, 2), QSizeF(w[1], w[0])); break;
-        case 0x0418: player.Ellipse(Box(w, 0)); break;
-        case 0x0817: case 0x0830: case 0x081A: // ARC, CHORD, PIE
+        case META_RECTANGLE: player.Rectangle(Box(w, 0)); break;
+        case META_ROUNDRECT: player.RoundRect(Box(w, 2), QSizeF(w[1], w[0])); break;
+        case META_ELLIPSE: player.Ellipse(Box(w, 0)); break;
+        case META_ARC: case META_CHORD: case META_PIE: // ARC, CHORD, PIE
             // yEnd, xEnd, yStart, xStart, then the box
             player.ArcShape(Box(w, 4), QPointF(w[3], w[2]), QPointF(w[1], w[0]),
-                            function == 0x0830 ? 1 : function == 0x081A ? 2 : 0);
+                            function == META_CHORD ? 1 : function == META_PIE ? 2 : 0);
             break;
-        case 0x02FA: { // CREATEPENINDIRECT
+        case META_CREATEPENINDIRECT: { // CREATEPENINDIRECT
             TGdiObject pen;
             pen.kind = TGdiObject::Pen;
             pen.penStyle = w.U(0);
@@ -143,14 +195,14 @@ void PlayWmf(const uint8_t *data, size_t size, TPlayer &player)
             player.AddObject(pen);
             break;
         }
-        case 0x02FC: player.AddObject(Brush(w.U(0), w.U32(1), w.U(3))); break;
-        case 0x0142: { // DIBCREATEPATTERNBRUSH
+        case META_CREATEBRUSHINDIRECT: player.AddObject(Brush(w.U(0), w.U32(1), w.U(3))); break;
+        case META_DIBCREATEPATTERNBRUSH: { // DIBCREATEPATTERNBRUSH
             TGdiObject b = Brush(3, 0, 0);
             b.pattern = TrailingDib(r, 10);
             player.AddObject(b);
             break;
         }
-        case 0x02FB: { // CREATEFONTINDIRECT
+        case META_CREATEFONTINDIRECT: { // CREATEFONTINDIRECT
             TGdiObject font;
             font.kind = TGdiObject::Font;
             font.fontHeight = w[0];
@@ -169,21 +221,21 @@ void PlayWmf(const uint8_t *data, size_t size, TPlayer &player)
             player.AddObject(font);
             break;
         }
-        case 0x00F7: case 0x01F9: case 0x06FF: { // palette, old pattern brush, region: keep the slot taken
+        case META_CREATEPALETTE: case META_CREATEPATTERNBRUSH: case META_CREATEREGION: { // palette, old pattern brush, region: keep the slot taken
             TGdiObject o;
-            o.kind = function == 0x00F7 ? TGdiObject::Palette : function == 0x01F9 ? TGdiObject::Brush : TGdiObject::Region;
-            if (function == 0x01F9)
+            o.kind = function == META_CREATEPALETTE ? TGdiObject::Palette : function == META_CREATEPATTERNBRUSH ? TGdiObject::Brush : TGdiObject::Region;
+            if (function == META_CREATEPATTERNBRUSH)
                 o.brushStyle = 0, o.colour = Qt::gray;
             player.AddObject(o);
             break;
         }
-        case 0x012D: player.SelectObject(w.U(0)); break;
-        case 0x01F0: player.DeleteObject(w.U(0)); break;
-        case 0x0416: player.IntersectClip(Box(w, 0)); break;
-        case 0x0415: player.ExcludeClip(Box(w, 0)); break;
-        case 0x012C: player.SetClip(nullptr, 5); break; // SELECTCLIPREGION (regions are not kept)
-        case 0x0220: player.OffsetClip(w[1], w[0]); break;
-        case 0x0521: { // TEXTOUT: count, string (padded to words), y, x
+        case META_SELECTOBJECT: player.SelectObject(w.U(0)); break;
+        case META_DELETEOBJECT: player.DeleteObject(w.U(0)); break;
+        case META_INTERSECTCLIPRECT: player.IntersectClip(Box(w, 0)); break;
+        case META_EXCLUDECLIPRECT: player.ExcludeClip(Box(w, 0)); break;
+        case META_SELECTCLIPREGION: player.SetClip(nullptr, 5); break; // SELECTCLIPREGION (regions are not kept)
+        case META_OFFSETCLIPRGN: player.OffsetClip(w[1], w[0]); break;
+        case META_TEXTOUT: { // TEXTOUT: count, string (padded to words), y, x
             const size_t n = w.U(0);
             const size_t words = (n + 1) / 2;
             if (n > size_t(kMaxTextLength) || 1 + words + 2 > w.Count())
@@ -192,7 +244,7 @@ void PlayWmf(const uint8_t *data, size_t size, TPlayer &player)
             player.TextOut(QPointF(w[1 + words + 1], w[1 + words]), text, {}, nullptr, false);
             break;
         }
-        case 0x0A32: { // EXTTEXTOUT: y, x, count, options, [rect], string, [dx]
+        case META_EXTTEXTOUT: { // EXTTEXTOUT: y, x, count, options, [rect], string, [dx]
             const size_t n = w.U(2);
             const uint16_t options = w.U(3);
             size_t at = 4;
@@ -213,8 +265,8 @@ void PlayWmf(const uint8_t *data, size_t size, TPlayer &player)
             player.TextOut(QPointF(w[1], w[0]), text, dx, hasRect ? &rect : nullptr, options & 0x4);
             break;
         }
-        case 0x0940: case 0x0B41: { // DIBBITBLT, DIBSTRETCHBLT
-            const bool stretch = function == 0x0B41;
+        case META_DIBBITBLT: case META_DIBSTRETCHBLT: { // DIBBITBLT, DIBSTRETCHBLT
+            const bool stretch = function == META_DIBSTRETCHBLT;
             const uint32_t rop = w.U32(0);
             // The high byte of the function is the count of fixed parameters;
             // a record of just that size has no bitmap and one reserved word
@@ -240,7 +292,7 @@ void PlayWmf(const uint8_t *data, size_t size, TPlayer &player)
             }
             break;
         }
-        case 0x0F43: { // STRETCHDIB: rop, usage, src h, w, y, x, dest h, w, y, x, DIB
+        case META_STRETCHDIB: { // STRETCHDIB: rop, usage, src h, w, y, x, dest h, w, y, x, DIB
             const uint32_t rop = w.U32(0);
             const QImage image = TrailingDib(r, 6 + 2 * 11);
             const QRectF dest(w[10], w[9], w[8], w[7]);

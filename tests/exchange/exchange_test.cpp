@@ -587,13 +587,3 @@ TEST(LoadFromHDib, BadHandlesAndDibsAreRefusedAndThePreviousImageStays)
         EXPECT_EQ(g->ImageFormat(), ifGray16);
     }
 }
-
-int main(int argc, char **argv)
-{
-    // Test discovery starts the program without the test environment.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -2,6 +2,8 @@
 #include "formats/bitmapgraphic.h"
 #include "formats/gbmglue.h"
 
+#include "tests/support/throws.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -307,17 +309,22 @@ TEST(BmpRead, VariantsTheFrameRefusesGoThroughQt)
 
 TEST(BmpRead, BadDataFailsCleanly)
 {
-    const std::vector<std::vector<uint8_t>> inputs = {
-        {},
-        {'B', 'M'},
-        {'x', 'y', 'z'},
-        BuildBmp({.width = 60000, .height = 60000}),     // claims 10 GB, holds 4 bytes
-        BuildBmp({.cbFix = 12, .width = 65535, .height = 65535, .bpp = 1}),
+    // What the frame refuses goes to Qt's reader, whose refusal is the one
+    // reported.
+    const struct {
+        std::vector<uint8_t> bytes;
+        const char *message;
+    } cases[] = {
+        {{}, "Bitmap image is not valid"},
+        {{'B', 'M'}, "Bitmap image is not valid"},
+        {{'x', 'y', 'z'}, "Bitmap image is not valid"},
+        {BuildBmp({.width = 60000, .height = 60000}), "Bitmap image is not valid"}, // claims 10 GB, holds 4 bytes
+        {BuildBmp({.cbFix = 12, .width = 65535, .height = 65535, .bpp = 1}), "Bitmap image is not valid"},
     };
-    for (const auto &bytes : inputs) {
+    for (const auto &c : cases) {
         TBitmapGraphic g;
-        TMemoryStream s = StreamOf(bytes);
-        EXPECT_THROW(g.LoadImageFromStream(s, 1), Exception) << bytes.size();
+        TMemoryStream s = StreamOf(c.bytes);
+        EXPECT_TRUE(Throws<EInvalidGraphic>([&] { g.LoadImageFromStream(s, 1); }, c.message)) << c.bytes.size();
     }
 }
 

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QString>
+#include <QStringList>
+
 TEST(GbmFrame, GuessesTheCodecFromTheExtension)
 {
     const struct {
@@ -14,29 +17,37 @@ TEST(GbmFrame, GuessesTheCodecFromTheExtension)
     for (const auto &c : cases) {
         int ft = -1;
         EXPECT_EQ(gbm_guess_filetype(c.name, &ft), c.rc) << c.name;
-        if (c.rc == 0)
+        if (c.rc == 0) {
             EXPECT_EQ(ft, c.type) << c.name;
+        }
     }
     int ft;
     EXPECT_EQ(gbm_guess_filetype(nullptr, &ft), GBM_ERR_BAD_ARG);
 }
 
-TEST(GbmFrame, DescribesItsCodecs)
+TEST(GbmFrame, EveryExtensionItListsLeadsBackToItsCodec)
 {
-    ASSERT_EQ(gbm_query_n_filetypes(), 3);
-    const struct {
-        const char *shortName, *extensions;
-        int flags;
-    } rows[] = {{"Bitmap", "BMP VGA BGA RLE DIB RL4 RL8", 0xFF}, {"PCX", "PCX PCC", 0xFF}, {"Targa", "TGA VST AFI", 0xCC}};
-    for (int i = 0; i < 3; ++i) {
+    // What the frame says of its codecs is what its extension guess and its
+    // readers act on: each listed extension, in either case, picks the codec
+    // that lists it.
+    const int count = gbm_query_n_filetypes();
+    ASSERT_GT(count, 0);
+    for (int i = 0; i < count; ++i) {
         GBMFT ft{};
         ASSERT_EQ(gbm_query_filetype(i, &ft), GBM_ERR_OK);
-        EXPECT_STREQ(ft.short_name, rows[i].shortName);
-        EXPECT_STREQ(ft.extensions, rows[i].extensions);
-        EXPECT_EQ(ft.flags, rows[i].flags);
+        SCOPED_TRACE(ft.short_name);
+        const QStringList extensions = QString::fromLatin1(ft.extensions).split(u' ', Qt::SkipEmptyParts);
+        EXPECT_FALSE(extensions.isEmpty());
+        for (const QString &extension : extensions)
+            for (const QString &name : {QStringLiteral("page.") + extension, QStringLiteral("page.") + extension.toLower()}) {
+                int ft2 = -1;
+                EXPECT_EQ(gbm_guess_filetype(name.toLatin1().constData(), &ft2), GBM_ERR_OK) << name.toStdString();
+                EXPECT_EQ(ft2, i) << name.toStdString();
+            }
     }
     GBMFT ft;
-    EXPECT_EQ(gbm_query_filetype(3, &ft), GBM_ERR_BAD_ARG);
+    EXPECT_EQ(gbm_query_filetype(count, &ft), GBM_ERR_BAD_ARG);
+    EXPECT_EQ(gbm_query_filetype(-1, &ft), GBM_ERR_BAD_ARG);
 }
 
 TEST(GbmFrame, FindsWholeWordsOnly)

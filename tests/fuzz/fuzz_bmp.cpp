@@ -2,17 +2,15 @@
 // Whatever it reads must survive a write and a second read unchanged.
 #include "formats/bitmapgraphic.h"
 
-#include <QImageReader>
-
 #include <cstdlib>
 #include <cstring>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     static const bool init = [] {
-        // Keep images small enough that a run explores rather than allocates.
+        // Keep images small enough that a run explores rather than allocates
+        // (Qt's fallback reader is held to the same limit).
         SetImageMemoryLimit(size_t(64) << 20);
-        QImageReader::setAllocationLimit(64);
         return true;
     }();
     (void)init;

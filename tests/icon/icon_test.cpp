@@ -314,12 +314,3 @@ TEST(IconRegistration, RegistersOnceAndLetsImagesBecomePlatformIcons)
     EXPECT_EQ(shown.pixel(0, 0) & 0xFFFFFF, 0u);
     EXPECT_EQ(qAlpha(shown.pixel(0, 0)), 255);
 }
-
-int main(int argc, char **argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

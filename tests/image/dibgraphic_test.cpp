@@ -455,7 +455,7 @@ TEST(DibGraphic, LoadFromQImageMapsDepthsToFormats)
     mono.setDotsPerMeterY(3000000); // beyond 65535 dots per inch: the screen's instead
 
     TDibGraphic g;
-    g.LoadFromQImage(mono);
+    g.LoadFromBitmapHandle(mono);
     EXPECT_EQ(g.ImageFormat(), ifBlackWhite);
     EXPECT_EQ(g.GetPixelIndex(8, 0), 1u);
     EXPECT_EQ(g.GetPixelIndex(7, 0), 0u);
@@ -466,17 +466,17 @@ TEST(DibGraphic, LoadFromQImageMapsDepthsToFormats)
     QImage grey(3, 1, QImage::Format_Grayscale8);
     grey.fill(0);
     grey.scanLine(0)[1] = 77;
-    g.LoadFromQImage(grey);
+    g.LoadFromBitmapHandle(grey);
     EXPECT_EQ(g.ImageFormat(), ifColor256); // 8-bit bitmaps become colour, never grey
     EXPECT_EQ(g.GetPixelRgb(1, 0), Rgb(77, 77, 77));
 
     QImage argb(2, 2, QImage::Format_ARGB32);
     argb.fill(qRgba(10, 20, 30, 255));
     argb.setPixel(1, 1, qRgba(200, 100, 50, 255));
-    g.LoadFromQImage(argb);
+    g.LoadFromBitmapHandle(argb);
     EXPECT_EQ(g.ImageFormat(), ifRgb24);
     EXPECT_EQ(g.GetPixelRgb(1, 1), Rgb(200, 100, 50));
     EXPECT_EQ(g.GetPixelRgb(0, 0), Rgb(10, 20, 30));
 
-    EXPECT_THROW(g.LoadFromQImage(QImage()), EInvalidGraphic);
+    EXPECT_THROW(g.LoadFromBitmapHandle(QImage()), EInvalidGraphic);
 }

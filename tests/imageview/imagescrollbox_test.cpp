@@ -9,9 +9,10 @@
 #include <QThread>
 
 #include "formats/formats.h"
-#include "image/imagescrollbox.h"
+#include "imageview/imagescrollbox.h"
 #include "image/registry.h"
 #include "tests/imageview/multibmp.h"
+#include "tests/support/throws.h"
 
 namespace {
 
@@ -89,7 +90,7 @@ TEST_F(ImageScrollBoxTest, FailedLoadKeepsTheImageAndResumesAnimation)
     TMemoryStream bad;
     bad.WriteBuffer("MBM1\x09\0\0\0", 8); // says 9 images, holds none
     bad.SaveToFile(Path("bad.mbm"));
-    EXPECT_THROW(view.LoadFromFile(Path("bad.mbm"), 5), Exception);
+    EXPECT_TRUE(Throws<EReadError>([&] { view.LoadFromFile(Path("bad.mbm"), 5); }, "Stream read error"));
     EXPECT_THROW(view.LoadFromFile(Path("gone.mbm"), 1), EFOpenError);
     EXPECT_EQ(view.Graphic(), before);
     EXPECT_EQ(view.ImageCount(), 3);
@@ -109,7 +110,8 @@ TEST_F(ImageScrollBoxTest, UnregisteredExtensionGoesThroughQtReaders)
     TMemoryStream junk;
     junk.WriteBuffer("junk", 4);
     junk.SaveToFile(Path("data.xyz"));
-    EXPECT_THROW(view.LoadFromFile(Path("data.xyz"), 1), Exception);
+    EXPECT_TRUE(Throws<EInvalidGraphic>([&] { view.LoadFromFile(Path("data.xyz"), 1); },
+                                        Path("data.xyz").toStdString() + ": Unsupported image format"));
     EXPECT_EQ(view.Graphic()->Width(), 7);
 }
 
@@ -381,13 +383,3 @@ TEST_F(ImageScrollBoxDisplayTest, MouseModes)
 }
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    // Test discovery lists the tests without the offscreen setting of the runs.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

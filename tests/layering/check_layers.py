@@ -24,7 +24,7 @@ LAYERS = {
     "app": ["viewer", "store", "platform/ui"],
     "viewer": ["imageview", "print", "scan", "store", "platform/ui"],
     "tools": ["scan", "store", "schema"],
-    "imageview": ["transforms"],
+    "imageview": ["formats"],
     "print": ["formats", "platform/ui"],
     "scan": ["formats", "platform/twain", "platform/ui"],
     "formats": ["transforms"],
@@ -42,10 +42,7 @@ LAYERS = {
 # Single files allowed one include across the table while they wait to move.
 # Each names the file and the folder it may include; an entry whose file is
 # gone is reported so that it can be deleted.
-EXCEPTIONS = {
-    # The view control includes the anti-alias transform; it belongs in imageview/.
-    ("image/imagescrollbox.cpp", "transforms"),
-}
+EXCEPTIONS: set = set()
 
 # Folders whose sources are not layered themselves (they may use anything).
 UNCHECKED = {"tests", "bench", "docs", "scripts", "build"}

@@ -9,6 +9,8 @@
 #include <QPainter>
 
 #include <cstring>
+#include <string>
+#include <typeinfo>
 #include <vector>
 
 namespace {
@@ -173,7 +175,11 @@ TEST(MetafilePlay, CutOrCorruptedFilesEndInAPartialPictureOrAClearError)
                     g.LoadFromStream(in);
                     ++played;
                 } catch (const Exception &e) {
-                    EXPECT_TRUE(std::strstr(e.what(), "Metafile") != nullptr) << e.what();
+                    // A cut or spoilt file is refused as a whole, as not valid
+                    // or (a spoilt frame) too large.
+                    EXPECT_EQ(typeid(e), typeid(EInvalidGraphic)) << e.what();
+                    const std::string message = e.what();
+                    EXPECT_TRUE(message == "Metafile is not valid" || message == "Metafile is too large") << message;
                 }
             }
         }
@@ -189,13 +195,4 @@ TEST(MetafileRegistration, WmfAndEmfRegisterOnce)
     EXPECT_EQ(GraphicClassForFile("a.EMF"), GraphicClassOf<TMetaFileGraphic>());
     EXPECT_EQ(GraphicFilter().count("Windows meta file (*.wmf)"), 1);
     EXPECT_EQ(GraphicFilter().count("Enhanced meta file (*.emf)"), 1);
-}
-
-int main(int argc, char **argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
 }

@@ -7,7 +7,7 @@
 
 #include "formats/bitmapgraphic.h"
 #include "formats/formats.h"
-#include "image/imagescrollbox.h"
+#include "imageview/imagescrollbox.h"
 #include "platform/ui/dbnavigator.h"
 #include "platform/ui/idleslot.h"
 #include "store/dmcenter.h"

@@ -10,12 +10,10 @@
 // Files whose extension has no registered class are read by Qt's own readers,
 // as the page viewer does. Exit status: 0 done, 1 failed, 2 bad usage.
 #include "formats/bitmapgraphic.h"
+#include "formats/fileload.h"
 #include "formats/formats.h"
-#include "formats/icongraphic.h"
-#include "formats/metafile/metafilegraphic.h"
 #include "image/registry.h"
 
-#include <QImageReader>
 #include <QString>
 
 #include <QGuiApplication>
@@ -37,44 +35,12 @@ int Usage()
     return 2;
 }
 
-// A file of an unregistered extension, through Qt's readers.
-std::unique_ptr<TDibGraphic> LoadWithQt(const QString &fileName)
-{
-    QImageReader reader(fileName);
-    const QImage image = reader.read();
-    if (image.isNull())
-        throw EInvalidGraphic(QStringLiteral("%1: %2").arg(fileName, reader.errorString()).toStdString());
-    auto graphic = std::make_unique<TDibGraphic>();
-    graphic->LoadFromQImage(image);
-    return graphic;
-}
-
-int ImageCount(const QString &fileName)
-{
-    TGraphicClass c = GraphicClassForFile(fileName);
-    if (!c)
-        return 1;
-    TFileStream stream(fileName, TFileStream::fmOpenRead);
-    return c->Create()->GetImageCount(stream);
-}
-
-std::unique_ptr<TDibGraphic> LoadImage(const QString &fileName, int index)
-{
-    if (!GraphicClassForFile(fileName))
-        return LoadWithQt(fileName);
-    std::unique_ptr<TDibGraphic> graphic = CreateGraphicForFile(fileName);
-    graphic->ImageIndex = index;
-    TFileStream stream(fileName, TFileStream::fmOpenRead);
-    graphic->LoadFromStream(stream);
-    return graphic;
-}
-
 int Info(const QString &fileName)
 {
-    const int count = ImageCount(fileName);
+    const int count = GraphicFileImageCount(fileName);
     std::printf("%s\n", fileName.toLocal8Bit().constData());
     for (int i = 1; i <= count; ++i) {
-        const std::unique_ptr<TDibGraphic> g = LoadImage(fileName, i);
+        const std::unique_ptr<TDibGraphic> g = LoadGraphicFile(fileName, i);
         std::printf("image %d: %s %d x %d, %s (%d bits), %u x %u dpi\n", i, g->ClassName(), g->Width(),
                     g->Height(), ImageFormatDescription(g->ImageFormat()), ImageFormatBitCount(g->ImageFormat()),
                     unsigned(g->XDotsPerInch()), unsigned(g->YDotsPerInch()));
@@ -89,13 +55,13 @@ int Convert(const QString &in, const QString &out, int index)
         std::fprintf(stderr, "borvane-img: %s: only BMP files can be written\n", out.toLocal8Bit().constData());
         return 2;
     }
-    const int count = index == 1 ? 1 : ImageCount(in);
+    const int count = index == 1 ? 1 : GraphicFileImageCount(in);
     if (index > count) {
         std::fprintf(stderr, "borvane-img: %s holds %d image(s); there is no image %d\n",
                      in.toLocal8Bit().constData(), count, index);
         return 1;
     }
-    const std::unique_ptr<TDibGraphic> g = LoadImage(in, index);
+    const std::unique_ptr<TDibGraphic> g = LoadGraphicFile(in, index);
     // Written straight from the image memory: no copy into a TBitmapGraphic.
     TFileStream stream(out, TFileStream::fmCreate);
     WriteBmp(*g, stream);
@@ -108,10 +74,8 @@ int main(int argc, char **argv)
 {
     if (argc < 2)
         return Usage();
-    RegisterStartupFormats();
-    // What the page viewer registers when it opens, so info and convert read these too.
-    RegisterIconGraphic();
-    RegisterMetaFileGraphic();
+    // What the program and its page viewer read, so info and convert read it too.
+    RegisterAllFormats();
     // Text in metafiles needs the font database of a GUI application, and the
     // scanner's message loop an event loop; the tool draws nothing on screen,
     // so it needs no display either.

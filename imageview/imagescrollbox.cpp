@@ -1,6 +1,5 @@
-#include "image/imagescrollbox.h"
+#include "imageview/imagescrollbox.h"
 
-#include <QImageReader>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -13,6 +12,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "formats/fileload.h"
 #include "image/registry.h"
 #include "image/waitcursor.h"
 #include "platform/core/finally.h"
@@ -50,10 +50,7 @@ QImage ActualSizeCopy(const TDibGraphic &g)
         return {};
     if (format != QImage::Format_BGR888) {
         const TMaxLogPalette &pal = g.LogPalette();
-        QList<QRgb> colours;
-        for (int i = 0; i < pal.palNumEntries && i < 256; ++i)
-            colours.append(qRgb(pal.palPalEntry[i].peRed, pal.palPalEntry[i].peGreen, pal.palPalEntry[i].peBlue));
-        copy.setColorTable(colours);
+        copy.setColorTable(ColourTable(pal, std::min<int>(pal.palNumEntries, 256)));
     }
     const size_t rowBytes = size_t(std::min<qsizetype>(copy.bytesPerLine(), g.BytesPerLine()));
     for (int y = 0; y < g.Height(); ++y)
@@ -84,14 +81,7 @@ TImageScrollBox::~TImageScrollBox() = default;
 
 // ---------------------------------------------------------------- files
 
-int TImageScrollBox::GetImageCount(const QString &fileName)
-{
-    TFileStream stream(fileName, TFileStream::fmOpenRead);
-    if (!GraphicClassForFile(fileName))
-        return 1;
-    std::unique_ptr<TDibGraphic> probe = CreateGraphicForFile(fileName);
-    return probe->GetImageCount(stream);
-}
+int TImageScrollBox::GetImageCount(const QString &fileName) { return GraphicFileImageCount(fileName); }
 
 void TImageScrollBox::LoadFromFile(const QString &fileName, int imageIndex)
 {
@@ -103,24 +93,7 @@ void TImageScrollBox::LoadFromFile(const QString &fileName, int imageIndex)
             SetAnimated(true);
     });
 
-    TFileStream stream(fileName, TFileStream::fmOpenRead);
-    std::unique_ptr<TDibGraphic> loaded;
-    if (GraphicClassForFile(fileName)) {
-        loaded = CreateGraphicForFile(fileName);
-        if (imageIndex != 0)
-            loaded->ImageIndex = imageIndex;
-        else
-            loaded->LoadAllImages = true;
-        loaded->LoadFromStream(stream);
-    } else {
-        QImageReader reader(fileName);
-        const QImage picture = reader.read();
-        if (picture.isNull())
-            throw EInvalidGraphic(QStringLiteral("%1: %2").arg(fileName, reader.errorString()).toStdString());
-        loaded = std::make_unique<TDibGraphic>();
-        loaded->LoadFromQImage(picture);
-    }
-    graphic_ = std::move(loaded);
+    graphic_ = LoadGraphicFile(fileName, imageIndex);
     Redraw(true);
 }
 

@@ -1,0 +1,34 @@
+#include "formats/fileload.h"
+
+#include "image/registry.h"
+
+#include <QImageReader>
+
+int GraphicFileImageCount(const QString &fileName)
+{
+    TFileStream stream(fileName, TFileStream::fmOpenRead);
+    if (!GraphicClassForFile(fileName))
+        return 1;
+    return CreateGraphicForFile(fileName)->GetImageCount(stream);
+}
+
+std::unique_ptr<TDibGraphic> LoadGraphicFile(const QString &fileName, int imageIndex)
+{
+    TFileStream stream(fileName, TFileStream::fmOpenRead);
+    if (GraphicClassForFile(fileName)) {
+        std::unique_ptr<TDibGraphic> graphic = CreateGraphicForFile(fileName);
+        if (imageIndex != 0)
+            graphic->ImageIndex = imageIndex;
+        else
+            graphic->LoadAllImages = true;
+        graphic->LoadFromStream(stream);
+        return graphic;
+    }
+    QImageReader reader(fileName);
+    const QImage picture = ReadWithinMemoryLimit(reader);
+    if (picture.isNull())
+        throw EInvalidGraphic(QStringLiteral("%1: %2").arg(fileName, reader.errorString()).toStdString());
+    auto graphic = std::make_unique<TDibGraphic>();
+    graphic->LoadFromBitmapHandle(picture);
+    return graphic;
+}

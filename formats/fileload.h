@@ -1,0 +1,23 @@
+#pragma once
+// Reading an image file by its extension, the one way the program, the page
+// viewer and the command-line tools all open files.
+//
+//   int n = GraphicFileImageCount("scan.tif");
+//   auto page = LoadGraphicFile("scan.tif", 2);   // the second image
+//   auto all = LoadGraphicFile("scan.tif", 0);    // every image, as frames
+#include "image/dibgraphic.h"
+
+#include <QString>
+
+#include <memory>
+
+// The number of images in the file: what its registered class counts, 1 for
+// an extension without a class. Raises when the file cannot be opened.
+int GraphicFileImageCount(const QString &fileName);
+
+// The file read by the class registered for its extension: image imageIndex
+// (from 1), or with 0 every image as frames, the first one shown. A file of
+// an unregistered extension is read by Qt's readers within the image memory
+// limit into a plain TDibGraphic; what they cannot read raises
+// EInvalidGraphic "<file name>: <reader's reason>".
+std::unique_ptr<TDibGraphic> LoadGraphicFile(const QString &fileName, int imageIndex);
