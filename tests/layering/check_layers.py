@@ -39,11 +39,6 @@ LAYERS = {
     "platform/core": [],
 }
 
-# Single files allowed one include across the table while they wait to move.
-# Each names the file and the folder it may include; an entry whose file is
-# gone is reported so that it can be deleted.
-EXCEPTIONS: set = set()
-
 # Folders whose sources are not layered themselves (they may use anything).
 UNCHECKED = {"tests", "bench", "docs", "scripts", "build"}
 
@@ -92,7 +87,7 @@ def check(root):
                     text = f.read()
                 for match in INCLUDE.finditer(text):
                     target = folder_of(match.group(1))
-                    if target is None or target in allowed or (rel, target) in EXCEPTIONS:
+                    if target is None or target in allowed:
                         continue
                     line = text.count("\n", 0, match.start()) + 1
                     problems.append(f"{rel}:{line}: {folder} may not include \"{match.group(1)}\" ({target})")
@@ -114,7 +109,7 @@ def self_test():
         ("the database layer including the store", {"platform/db/d.cpp": '#include "store/dmcenter.h"\n'}, 1),
         ("a folder the table does not know", {"extra/e.cpp": "int x;\n"}, 1),
         ("tests may include anything", {"tests/t.cpp": '#include "app/mainform.h"\n'}, 0),
-        ("the view control waiting to move", {"image/imagescrollbox.cpp": '#include "transforms/antialias.h"\n'}, 0),
+        ("the view control including a transform", {"imageview/v.cpp": '#include "transforms/antialias.h"\n'}, 0),
         ("another image file including a transform", {"image/other.cpp": '#include "transforms/antialias.h"\n'}, 1),
     ]
     failed = 0
@@ -146,9 +141,6 @@ def main(argv):
     problems = check(root)
     for p in problems:
         print(p)
-    for path, target in sorted(EXCEPTIONS):
-        if not os.path.exists(os.path.join(root, path)):
-            print(f"note: {path} is gone; its exception for {target} can be deleted")
     return 1 if problems else 0
 
 
