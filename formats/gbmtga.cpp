@@ -104,46 +104,70 @@ GBM_ERR ReadUncompressed(TStream &fd, const GBM *gbm, const RowOrder &rows, int 
     return GBM_ERR_OK;
 }
 
-GBM_ERR ReadRunLength(TStream &fd, const GBM *gbm, const RowOrder &rows, int bytesPerPixel)
+// Run-length packets, decoded a row span at a time; a packet may run across
+// the end of a row into the next one, and pixels past the last row are
+// dropped. A missing byte inside a packet reads as 255.
+template <int BytesPerPixel>
+GBM_ERR ReadRunLength(TStream &fd, const GBM *gbm, const RowOrder &rows)
 {
+    constexpr int outBytes = BytesPerPixel == 1 ? 1 : 3;
     AheadReader ahead(fd);
-    const int outBytes = bytesPerPixel == 1 ? 1 : 3;
     const int width = gbm->w, height = gbm->h;
     int n = 0, x = 0;
     uint8_t *row = rows.Row(0);
-    // A missing byte inside a packet reads as 255.
     auto readPixel = [&](uint8_t *px) {
-        for (int i = 0; i < bytesPerPixel; ++i) {
+        for (int i = 0; i < BytesPerPixel; ++i) {
             const int b = ahead.get();
             px[i] = b < 0 ? 0xFF : uint8_t(b);
         }
     };
-    // Answers false once the last row is full.
-    auto put = [&](const uint8_t *px) {
-        PutPixel(row + size_t(x) * size_t(outBytes), px, bytesPerPixel);
-        if (++x == width) {
-            x = 0;
-            if (++n == height)
-                return false;
-            row = rows.Row(n);
-        }
+    // Moves on after k pixels of the row; false once the last row is full.
+    auto advance = [&](int k) {
+        x += k;
+        if (x < width)
+            return true;
+        x = 0;
+        if (++n == height)
+            return false;
+        row = rows.Row(n);
         return true;
     };
-    uint8_t px[4];
     for (;;) {
         const int h = ahead.get();
         if (h < 0)
             return GBM_ERR_READ;
-        const int count = (h & 0x7F) + 1;
+        int count = (h & 0x7F) + 1;
+        uint8_t px[4];
         if (h & 0x80) {
             readPixel(px);
-            for (int i = 0; i < count; ++i)
-                if (!put(px))
+            uint8_t out[3];
+            PutPixel(out, px, BytesPerPixel);
+            while (count > 0) {
+                const int k = std::min(count, width - x);
+                uint8_t *dst = row + size_t(x) * outBytes;
+                if constexpr (outBytes == 1) {
+                    std::memset(dst, out[0], size_t(k));
+                } else {
+                    for (int i = 0; i < k; ++i, dst += 3) {
+                        dst[0] = out[0];
+                        dst[1] = out[1];
+                        dst[2] = out[2];
+                    }
+                }
+                count -= k;
+                if (!advance(k))
                     return GBM_ERR_OK;
+            }
         } else {
-            for (int i = 0; i < count; ++i) {
-                readPixel(px);
-                if (!put(px))
+            while (count > 0) {
+                const int k = std::min(count, width - x);
+                uint8_t *dst = row + size_t(x) * outBytes;
+                for (int i = 0; i < k; ++i, dst += outBytes) {
+                    readPixel(px);
+                    PutPixel(dst, px, BytesPerPixel);
+                }
+                count -= k;
+                if (!advance(k))
                     return GBM_ERR_OK;
             }
         }
@@ -252,8 +276,14 @@ GBM_ERR tga_rdata(TStream &fd, GBM *gbm, uint8_t *data)
     std::memset(data, 0, gbm_data_size(gbm));
     const RowOrder rows(data, stride, gbm->h, priv.topDown);
     const int bytesPerPixel = (priv.depth + 7) / 8;
-    return RunLength(priv.imageType) ? ReadRunLength(fd, gbm, rows, bytesPerPixel)
-                                     : ReadUncompressed(fd, gbm, rows, bytesPerPixel);
+    if (!RunLength(priv.imageType))
+        return ReadUncompressed(fd, gbm, rows, bytesPerPixel);
+    switch (bytesPerPixel) {
+    case 1: return ReadRunLength<1>(fd, gbm, rows);
+    case 2: return ReadRunLength<2>(fd, gbm, rows);
+    case 3: return ReadRunLength<3>(fd, gbm, rows);
+    default: return ReadRunLength<4>(fd, gbm, rows);
+    }
 }
 
 const char *tga_err(GBM_ERR rc)
