@@ -92,9 +92,9 @@ private:
     bool ended_ = false;
 };
 
-// Pixel k of a plane byte, spread to bit `plane` of a 4-bit pixel pair byte:
-// kSpread[b][j] is the output byte for pixels 2j and 2j + 1 of plane byte b
-// (bit 0 of each nibble; shifted by the plane number when ORed in).
+// For a plane byte b (8 pixels, most significant bit first), pairs[b][q] is
+// the 4-bit pixel pair 2q, 2q + 1 with the plane's bit at bit 0 of each
+// nibble; shifted left by the plane number it is ORed into the output byte.
 struct SpreadTable {
     uint8_t pairs[256][4];
     SpreadTable()

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 
@@ -252,6 +253,73 @@ TEST(PcxRead, RunLengthLinesAcrossLinesShortLongAndCutData)
         for (int y = 0; y < c.height; ++y)
             EXPECT_EQ(Row(g, y, int(c.rows[size_t(y)].size())), c.rows[size_t(y)]) << c.what << ", row " << y;
     }
+}
+
+TEST(PcxRead, RandomRunsAcrossLinesMatchAByteByByteReading)
+{
+    // A random stream of decoded bytes (plane lines one after another) coded
+    // as random runs that ignore line ends, against each decoded byte put in
+    // its place by the plain rules, for every depth and for short and long
+    // lines.
+    std::mt19937 rng(700);
+    const struct {
+        uint8_t bits, planes;
+    } kinds[] = {{1, 1}, {4, 1}, {1, 4}, {8, 1}, {8, 3}};
+    for (const auto &kind : kinds)
+        for (const int extra : {-1, 0, 3}) {
+            const int width = 9 + int(rng() % 40), height = 1 + int(rng() % 6);
+            const int need = (width * kind.bits + 7) / 8;
+            const int bpl = std::max(1, need + extra);
+            std::vector<uint8_t> decoded(size_t(bpl) * kind.planes * size_t(height));
+            std::vector<uint8_t> coded;
+            for (size_t i = 0; i < decoded.size();) {
+                const uint8_t v = uint8_t(rng());
+                const size_t run = (rng() % 3 == 0) ? 1 + rng() % 63 : 1;
+                if (run == 1 && v < 0xC0) {
+                    coded.push_back(v);
+                } else {
+                    coded.push_back(uint8_t(0xC0 | run));
+                    coded.push_back(v);
+                }
+                for (size_t k = 0; k < run && i < decoded.size(); ++k)
+                    decoded[i++] = v;
+            }
+            PcxSpec s;
+            s.bitsPerPlane = kind.bits;
+            s.planes = kind.planes;
+            s.width = width;
+            s.height = height;
+            s.bytesPerLine = bpl;
+            s.data = coded;
+            TPcxGraphic g;
+            ReadPcx(BuildPcx(s), g);
+            auto plane = [&](int y, int k, int byte) -> int {
+                return byte < bpl ? decoded[size_t((y * kind.planes + k) * bpl + byte)] : 0;
+            };
+            int mismatches = 0;
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x) {
+                    uint32_t want = 0, got = 0;
+                    if (kind.planes == 3) {
+                        want = Rgb(uint8_t(plane(y, 0, x)), uint8_t(plane(y, 1, x)), uint8_t(plane(y, 2, x)));
+                        got = g.GetPixelRgb(x, y);
+                    } else if (kind.planes == 4) {
+                        for (int k = 0; k < 4; ++k)
+                            want |= uint32_t((plane(y, k, x / 8) >> (7 - x % 8)) & 1) << k;
+                        got = uint32_t(g.GetPixelIndex(x, y));
+                    } else {
+                        const int perByte = 8 / kind.bits;
+                        const int b = plane(y, 0, x / perByte);
+                        const int shift = 8 - kind.bits * (x % perByte + 1);
+                        want = uint32_t((b >> shift) & ((1 << kind.bits) - 1));
+                        got = uint32_t(g.GetPixelIndex(x, y));
+                    }
+                    if (got != want && mismatches++ < 3)
+                        ADD_FAILURE() << int(kind.bits) << " x " << int(kind.planes) << ", bytes per line " << bpl
+                                      << ": pixel " << x << "," << y << " " << got << " != " << want;
+                }
+            EXPECT_EQ(mismatches, 0);
+        }
 }
 
 TEST(PcxRead, ResolutionComesFromTheHeaderAlsoWhenZero)

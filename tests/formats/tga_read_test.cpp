@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 namespace {
 
 struct TgaSpec {
@@ -303,4 +305,76 @@ TEST(TgaRead, LoadsFromTheStreamsPositionIgnoringImageNumbers)
     g.LoadFromStream(in);
     EXPECT_EQ(g.FrameCount(), 0);
     EXPECT_EQ(g.GetPixelRgb(0, 0), Rgb(3, 2, 1));
+}
+
+TEST(TgaRead, RandomRunLengthImagesMatchAPixelByPixelReading)
+{
+    // Random pixels cut into random run and raw packets that cross rows,
+    // against each stored pixel placed on its own by the plain rules.
+    std::mt19937 rng(44);
+    const struct {
+        uint8_t type, depth;
+    } kinds[] = {{9, 8}, {11, 8}, {10, 16}, {10, 24}, {10, 32}};
+    for (const auto &kind : kinds)
+        for (const uint8_t descriptor : {uint8_t(0), uint8_t(0x20)}) {
+            const int width = 1 + int(rng() % 70), height = 1 + int(rng() % 9);
+            const int bpp = kind.depth / 8;
+            std::vector<uint8_t> stored; // every pixel in file order
+            std::vector<uint8_t> packets;
+            while (int(stored.size()) < width * height * bpp) {
+                const int count = 1 + int(rng() % 128);
+                std::vector<uint8_t> px(static_cast<size_t>(bpp), 0);
+                if (rng() & 1) {
+                    for (uint8_t &b : px)
+                        b = uint8_t(rng());
+                    packets.push_back(uint8_t(0x80 | (count - 1)));
+                    packets.insert(packets.end(), px.begin(), px.end());
+                    for (int i = 0; i < count; ++i)
+                        stored.insert(stored.end(), px.begin(), px.end());
+                } else {
+                    packets.push_back(uint8_t(count - 1));
+                    for (int i = 0; i < count; ++i) {
+                        for (uint8_t &b : px)
+                            b = uint8_t(rng());
+                        packets.insert(packets.end(), px.begin(), px.end());
+                        stored.insert(stored.end(), px.begin(), px.end());
+                    }
+                }
+            }
+            TgaSpec s;
+            s.type = kind.type;
+            s.depth = kind.depth;
+            s.width = uint16_t(width);
+            s.height = uint16_t(height);
+            s.descriptor = descriptor;
+            if (kind.type == 9) {
+                s.cmapType = 1;
+                s.cmapBits = 24;
+                s.cmapLength = 256;
+                s.cmap = Map(256);
+            }
+            s.data = packets;
+            TTgaGraphic g;
+            ReadTga(BuildTga(s), g);
+            int mismatches = 0;
+            for (int i = 0; i < width * height; ++i) {
+                const uint8_t *p = stored.data() + size_t(i) * size_t(bpp);
+                const int row = i / width, x = i % width;
+                const int y = descriptor ? row : height - 1 - row; // from the top
+                uint32_t want = 0;
+                if (kind.type == 9)
+                    want = Rgb(p[0], uint8_t(2 * p[0]), uint8_t(3 * p[0]));
+                else if (kind.type == 11)
+                    want = Rgb(p[0], p[0], p[0]);
+                else if (bpp == 2) {
+                    const unsigned v = p[0] | p[1] << 8;
+                    want = Rgb(uint8_t((v >> 10 & 31) << 3), uint8_t((v >> 5 & 31) << 3), uint8_t((v & 31) << 3));
+                } else
+                    want = Rgb(p[2], p[1], p[0]);
+                if (g.GetPixelRgb(x, y) != want && mismatches++ < 3)
+                    ADD_FAILURE() << "type " << int(kind.type) << ", depth " << int(kind.depth) << ", descriptor "
+                                  << int(descriptor) << ": pixel " << x << "," << y;
+            }
+            EXPECT_EQ(mismatches, 0);
+        }
 }
