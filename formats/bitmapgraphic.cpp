@@ -33,13 +33,7 @@ void TBitmapGraphic::LoadImageFromStream(TStream &stream, int)
     // start there is copied from its position into memory first. A stream at 0
     // is read in place, so a file is read in whole blocks without a copy.
     std::unique_ptr<TMemoryStream> copy;
-    TStream *in = &stream;
-    if (stream.Position() != 0) {
-        copy = std::make_unique<TMemoryStream>();
-        copy->CopyFrom(stream, stream.Size() - stream.Position());
-        copy->SetPosition(0);
-        in = copy.get();
-    }
+    TStream *in = &StreamFromHere(stream, copy);
 
     // Horizontal and vertical pixels per metre of a Windows header; absent
     // bytes read as 0.

@@ -8,26 +8,10 @@
 
 namespace {
 
-// PCX and Targa readers are not written yet: their rows describe the codecs
-// and answer GBM_ERR_NOT_SUPP until their query and read functions go in here.
-GBM_ERR pcx_qft(GBMFT *gbmft)
-{
-    *gbmft = {"PCX", "ZSoft PC Paintbrush Image format", "PCX PCC",
-              GBM_FT_R1 | GBM_FT_R4 | GBM_FT_R8 | GBM_FT_R24 | GBM_FT_W1 | GBM_FT_W4 | GBM_FT_W8 | GBM_FT_W24};
-    return GBM_ERR_OK;
-}
-
-GBM_ERR tga_qft(GBMFT *gbmft)
-{
-    *gbmft = {"Targa", "Truevision Targa/Vista bitmap", "TGA VST AFI",
-              GBM_FT_R8 | GBM_FT_R24 | GBM_FT_W8 | GBM_FT_W24};
-    return GBM_ERR_OK;
-}
-
 const GbmCodec kCodecs[] = {
     {bmp_qft, bmp_rhdr, bmp_rpal, bmp_rdata, bmp_err},
-    {pcx_qft, nullptr, nullptr, nullptr, nullptr},
-    {tga_qft, nullptr, nullptr, nullptr, nullptr},
+    {pcx_qft, pcx_rhdr, pcx_rpal, pcx_rdata, pcx_err},
+    {tga_qft, tga_rhdr, tga_rpal, tga_rdata, tga_err},
 };
 constexpr int kCodecCount = int(sizeof kCodecs / sizeof kCodecs[0]);
 

@@ -11,11 +11,10 @@
 //   GBMRGB pal[0x100]{}; gbm_read_palette(stream, ft, &gbm, pal);   // bpp <= 8
 //   gbm_read_data(stream, ft, &gbm, bits);   // bits holds h * stride bytes
 //
-// Adding a codec's reader (PCX, Targa): write its four functions in
-// formats/gbm<name>.cpp with the signatures of GbmCodec below and put them
-// into that codec's row of the table in gbm.cpp. Until then the row answers
-// GBM_ERR_NOT_SUPP for reading. Every codec must check header sizes before the
-// caller allocates and bound every write by gbm_data_size(gbm).
+// Each codec lives in formats/gbm<name>.cpp with the functions of GbmCodec
+// below, and has its row in the table in gbm.cpp. Every codec must check
+// header sizes before the caller allocates and bound every write by
+// gbm_data_size(gbm).
 #include "image/stream.h"
 
 #include <cstddef>
@@ -37,6 +36,15 @@ constexpr GBM_ERR GBM_ERR_BMP_PLANES = 300;
 constexpr GBM_ERR GBM_ERR_BMP_BITCOUNT = 301;
 constexpr GBM_ERR GBM_ERR_BMP_CBFIX = 302;
 constexpr GBM_ERR GBM_ERR_BMP_COMP = 303;
+// Targa codec
+constexpr GBM_ERR GBM_ERR_TGA_BAD_BPP = 400;
+constexpr GBM_ERR GBM_ERR_TGA_BAD_TYPE = 401;
+constexpr GBM_ERR GBM_ERR_TGA_BAD_PAL = 402;
+// PCX codec
+constexpr GBM_ERR GBM_ERR_PCX_BAD_VERSION = 700;
+constexpr GBM_ERR GBM_ERR_PCX_BAD_ENCMODE = 701;
+constexpr GBM_ERR GBM_ERR_PCX_BAD_BITS = 702;
+constexpr GBM_ERR GBM_ERR_PCX_BAD_TRAILER = 703;
 
 constexpr int GBM_PRIV_SIZE = 2000;
 
@@ -128,3 +136,17 @@ GBM_ERR bmp_rhdr(const char *fn, TStream &fd, GBM *gbm, const char *opt);
 GBM_ERR bmp_rpal(TStream &fd, GBM *gbm, GBMRGB *gbmrgb);
 GBM_ERR bmp_rdata(TStream &fd, GBM *gbm, uint8_t *data);
 const char *bmp_err(GBM_ERR rc);
+
+// The PCX codec (gbmpcx.cpp).
+GBM_ERR pcx_qft(GBMFT *gbmft);
+GBM_ERR pcx_rhdr(const char *fn, TStream &fd, GBM *gbm, const char *opt);
+GBM_ERR pcx_rpal(TStream &fd, GBM *gbm, GBMRGB *gbmrgb);
+GBM_ERR pcx_rdata(TStream &fd, GBM *gbm, uint8_t *data);
+const char *pcx_err(GBM_ERR rc);
+
+// The Targa codec (gbmtga.cpp).
+GBM_ERR tga_qft(GBMFT *gbmft);
+GBM_ERR tga_rhdr(const char *fn, TStream &fd, GBM *gbm, const char *opt);
+GBM_ERR tga_rpal(TStream &fd, GBM *gbm, GBMRGB *gbmrgb);
+GBM_ERR tga_rdata(TStream &fd, GBM *gbm, uint8_t *data);
+const char *tga_err(GBM_ERR rc);

@@ -34,3 +34,13 @@ void GbmReadGraphic(TStream &stream, TDibGraphic &graphic, const char *fileName,
     if (gbm_read_data(&stream, ft, gbm.get(), graphic.Bits()) != GBM_ERR_OK)
         throw EGbmError("gbm_read_data failed.");
 }
+
+TStream &StreamFromHere(TStream &stream, std::unique_ptr<TMemoryStream> &copy)
+{
+    if (stream.Position() == 0)
+        return stream;
+    copy = std::make_unique<TMemoryStream>();
+    copy->CopyFrom(stream, stream.Size() - stream.Position());
+    copy->SetPosition(0);
+    return *copy;
+}

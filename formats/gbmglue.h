@@ -3,6 +3,8 @@
 #include "formats/gbm.h"
 #include "image/dibgraphic.h"
 
+#include <memory>
+
 class EGbmError : public Exception {
 public:
     using Exception::Exception;
@@ -15,3 +17,8 @@ public:
 // "Internal error: Invalid image format" or "gbm_read_data failed.", and what
 // NewImage raises.
 void GbmReadGraphic(TStream &stream, TDibGraphic &graphic, const char *fileName, const char *options);
+
+// Headers count offsets from a file's first byte. Answers stream itself when it
+// is at position 0, else a memory copy of it from its position to its end
+// (kept in copy), positioned at 0.
+TStream &StreamFromHere(TStream &stream, std::unique_ptr<TMemoryStream> &copy);

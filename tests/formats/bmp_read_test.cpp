@@ -364,7 +364,7 @@ TEST(GbmReadGraphic, ReportsEachStepWithItsFixedMessage)
         {"File.bmp", {'B', 'M', 0}, "gbm_read_header failed."},
         {"File.bmp", BuildBmp(noPalette), "gbm_read_header failed."},
         {"File.bmp", BuildBmp(bitfields), "gbm_read_data failed."},
-        {"File.pcx", BuildBmp({}), "gbm_read_header failed."}, // codec not written yet
+        {"File.pcx", BuildBmp({}), "gbm_read_header failed."}, // BMP bytes are no PCX
     };
     for (const auto &c : cases) {
         TMemoryStream s = StreamOf(c.bytes);

@@ -1,5 +1,7 @@
 // The borvane-img program on fixture files.
 #include "formats/bitmapgraphic.h"
+#include "formats/formats.h"
+#include "image/registry.h"
 
 #include <gtest/gtest.h>
 
@@ -91,5 +93,40 @@ TEST(BorvaneImg, ReadsMetafilesWithTextWithoutADisplay)
         back.LoadFromFile(dir.filePath("page.bmp"));
         EXPECT_EQ(back.ImageFormat(), ifRgb24) << name;
         EXPECT_GT(back.Width(), 300) << name;
+    }
+}
+
+TEST(BorvaneImg, ConvertsPcxDcxAndTargaToTheImagesTheirClassesRead)
+{
+    QTemporaryDir dir;
+    const QString out = dir.filePath("page.bmp");
+    const QString data = QStringLiteral(BORVANE_TEST_DATA "/");
+    const struct {
+        const char *file;
+        int image;
+        const char *info;
+    } cases[] = {
+        {"pcx/nb_4_planes.pcx", 1, "image 1: TPcxGraphic 13 x 7, 16 color (4 bits)"},
+        {"pcx/im_3.dcx", 2, "image 2: TDcxGraphic 13 x 7, 256 color (8 bits)"},
+        {"tga/im_24_rle_top.tga", 1, "image 1: TTgaGraphic 13 x 7, True color (24 bits)"},
+    };
+    for (const auto &c : cases) {
+        const QString in = data + QLatin1String(c.file);
+        const ToolRun info = BorvaneImg({"info", in});
+        EXPECT_EQ(info.exitCode, 0) << c.file << info.err.toStdString();
+        EXPECT_TRUE(info.out.contains(QLatin1String(c.info))) << info.out.toStdString();
+        const ToolRun r = BorvaneImg({"convert", in, out, "--image", QString::number(c.image)});
+        ASSERT_EQ(r.exitCode, 0) << c.file << r.err.toStdString();
+        TBitmapGraphic back;
+        back.LoadFromFile(out);
+        ASSERT_GT(back.Width(), 0) << c.file;
+        // The pixels the file's own class reads.
+        RegisterStartupFormats();
+        std::unique_ptr<TDibGraphic> direct = CreateGraphicForFile(in);
+        UnregisterFormats();
+        direct->ImageIndex = c.image;
+        direct->LoadFromFile(in);
+        ASSERT_EQ(back.ImageSize(), direct->ImageSize()) << c.file;
+        EXPECT_EQ(std::memcmp(back.Bits(), direct->Bits(), back.ImageSize()), 0) << c.file;
     }
 }

@@ -355,6 +355,80 @@ TEST_F(ViewerTest, MultiImageFileWithYesAndNo)
     }
 }
 
+// A DCX of 1-bit PCX pages (40 x 30) whose top rows carry the marks.
+static QString WriteDcx(const QString &path, const std::vector<int> &marks)
+{
+    auto put16 = [](QByteArray &b, int at, int v) {
+        b[at] = char(v & 0xFF);
+        b[at + 1] = char(v >> 8);
+    };
+    auto put32 = [](QByteArray &b, uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            b.append(char(v >> (8 * i)));
+    };
+    std::vector<QByteArray> pages;
+    for (int mark : marks) {
+        QByteArray pcx(128, '\0');
+        pcx[0] = 10;
+        pcx[1] = 5;
+        pcx[2] = 1;
+        pcx[3] = 1;
+        put16(pcx, 8, 39);
+        put16(pcx, 10, 29);
+        put16(pcx, 12, 200);
+        put16(pcx, 14, 200);
+        pcx[65] = 1;
+        put16(pcx, 66, 6);
+        for (int y = 0; y < 30; ++y)
+            for (int byte = 0; byte < 6; ++byte) {
+                int bits = 0;
+                for (int k = 0; k < 8; ++k)
+                    if (y == 0 && 8 * byte + k < mark)
+                        bits |= 0x80 >> k;
+                pcx.append(char(0xC1)); // a run of one, so any value may follow
+                pcx.append(char(bits));
+            }
+        pages.push_back(pcx);
+    }
+    QByteArray dcx;
+    put32(dcx, 987654321);
+    uint32_t offset = uint32_t(4 + 4 * (pages.size() + 1));
+    for (const QByteArray &p : pages) {
+        put32(dcx, offset);
+        offset += uint32_t(p.size());
+    }
+    put32(dcx, 0);
+    for (const QByteArray &p : pages)
+        dcx.append(p);
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(dcx) != dcx.size())
+        ADD_FAILURE() << "cannot write " << path.toStdString();
+    return path;
+}
+
+TEST_F(ViewerTest, DcxPagesThroughTheMultiImageQuestionAndPageControls)
+{
+    const QString file = WriteDcx(folder.Path() + QStringLiteral("fax.dcx"), {5, 2, 7});
+    for (const MultiCase c : {MultiCase{mrYes, 3}, MultiCase{mrNo, 0}}) {
+        SCOPED_TRACE(c.answer == mrYes ? "Yes" : "No");
+        TViewForm &v = Open();
+        boxes.boxes.clear();
+        boxes.answers = {c.answer};
+        v.OpenImageFile(file);
+        ASSERT_EQ(boxes.boxes.size(), 1u);
+        EXPECT_TRUE(boxes.boxes[0].text.startsWith(QStringLiteral("The file contains 3 images.\r")));
+        EXPECT_EQ(v.ImageScrollBox->ImageCount(), c.imagesInMemory);
+        EXPECT_EQ(v.PageUpDown->Max, 3);
+        EXPECT_EQ(PageMark(Shown()), 5);
+        EXPECT_EQ(Shown().XDotsPerInch(), 200);
+        v.PageEdit->setText(QStringLiteral("3"));
+        EXPECT_EQ(PageMark(Shown()), 7);
+        v.PageEdit->setText(QStringLiteral("2"));
+        EXPECT_EQ(PageMark(Shown()), 2);
+        viewer.reset();
+    }
+}
+
 TEST_F(ViewerTest, PageControlsIgnoreSingleImageFiles)
 {
     AddPage(4);

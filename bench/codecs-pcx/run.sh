@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# Compares, in one run, `borvane-img convert` of PCX, DCX and Targa files to
+# BMP with ImageMagick's `convert` of the same file to BMP, on an A4 300-dpi
+# page (2480 x 3508, made as bench/img/run.sh makes it) written by ImageMagick
+# as 24-bit PCX, 8-bit PCX, run-length 24-bit Targa and a 3-page DCX: whole
+# process, median of RUNS runs. ratio = borvane-img / convert (the target is
+# at most 0.7).
+#
+#   bash bench/codecs-pcx/run.sh            # builds a release borvane-img first
+#   RUNS=7 BORVANE_IMG=/path/to/borvane-img bash bench/codecs-pcx/run.sh
+#
+# Needs imagemagick. Not part of the test suite.
+set -euo pipefail
+REPO=$(cd "$(dirname "$0")/../.." && pwd)
+RUNS=${RUNS:-5}
+WORK=${WORK:-$(mktemp -d /tmp/borvane-bench-pcx.XXXXXX)}
+mkdir -p "$WORK"
+if [ -z "${BORVANE_IMG:-}" ]; then
+  BUILD=${BUILD:-$REPO/build-release}
+  cmake -S "$REPO" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBORVANE_SANITIZE=OFF >/dev/null
+  cmake --build "$BUILD" -j2 --target borvane-img >/dev/null
+  BORVANE_IMG=$BUILD/bin/borvane-img
+fi
+command -v convert >/dev/null || { echo "missing convert" >&2; exit 1; }
+
+SRC=$WORK/page.ppm
+if [ ! -f "$SRC" ]; then
+  convert -size 2480x3508 gradient:white-steelblue \
+    \( -size 2480x3508 pattern:checkerboard -blur 0x2 \) -compose multiply -composite \
+    -depth 8 "$SRC"
+fi
+convert "$SRC" -type truecolor PCX:"$WORK/a4_24.pcx"
+# ImageMagick writes an 8-bit PCX only from a palette image.
+convert "$SRC" -colorspace gray -colors 256 "$WORK/a4_8.gif"
+convert "$WORK/a4_8.gif" PCX:"$WORK/a4_8.pcx"
+convert "$SRC" -type truecolor -compress RLE TGA:"$WORK/a4_24_rle.tga"
+convert "$SRC" "$WORK/a4_8.gif" "$SRC" DCX:"$WORK/a4_3.dcx"
+
+median() {
+  local times=()
+  for _ in $(seq "$RUNS"); do
+    local t0 t1
+    t0=$(date +%s.%N)
+    "$@" >/dev/null 2>&1
+    t1=$(date +%s.%N)
+    times+=("$(awk -v a="$t0" -v b="$t1" 'BEGIN {printf "%.6f", b - a}')")
+  done
+  printf '%s\n' "${times[@]}" | sort -g | awk '{a[NR]=$1} END {printf "%.4f", a[int((NR+1)/2)]}'
+}
+
+printf '| %-16s | %12s | %12s | %6s |\n' input borvane-img convert ratio
+printf '|%s|%s|%s|%s|\n' ------------------ -------------- -------------- --------
+for f in a4_24.pcx a4_8.pcx a4_24_rle.tga a4_3.dcx; do
+  # borvane-img converts the first image of a file; so does convert with [0].
+  ours=$(median "$BORVANE_IMG" convert "$WORK/$f" "$WORK/out_b.bmp")
+  im=$(median convert "$WORK/$f[0]" BMP3:"$WORK/out_im.bmp")
+  ratio=$(awk -v o="$ours" -v i="$im" 'BEGIN {printf "%.2f", o / i}')
+  printf '| %-16s | %11ss | %11ss | %6s |\n' "$f" "$ours" "$im" "$ratio"
+done
+echo
+echo "runs per figure: $RUNS; files in $WORK"
