@@ -13,6 +13,7 @@
 #include "formats/formats.h"
 #include "formats/icongraphic.h"
 #include "formats/metafile/metafilegraphic.h"
+#include "formats/png/pnggraphic.h"
 #include "image/registry.h"
 
 #include <QImageReader>
@@ -109,6 +110,8 @@ int main(int argc, char **argv)
     if (argc < 2)
         return Usage();
     RegisterStartupFormats();
+    // libpng's warnings do not stop a read; they are shown, as the program shows them.
+    SetPngWarningHook([](const std::string &message) { std::fprintf(stderr, "PNG Error: %s\n", message.c_str()); });
     // What the page viewer registers when it opens, so info and convert read these too.
     RegisterIconGraphic();
     RegisterMetaFileGraphic();
