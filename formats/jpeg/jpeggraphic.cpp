@@ -249,6 +249,8 @@ void TJpegGraphic::LoadImageFromStream(TStream &stream, int)
 
 void RegisterJpegGraphic()
 {
+    if (GraphicClassForFile("*.JPG"))
+        return;
     RegisterGraphicClass("JPG", "JPEG", GraphicClassOf<TJpegGraphic>());
     RegisterGraphicClass("JPEG", "JPEG", GraphicClassOf<TJpegGraphic>());
 }

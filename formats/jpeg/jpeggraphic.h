@@ -34,5 +34,6 @@ private:
     int warnings_ = 0;
 };
 
-// Registers "JPG" and "JPEG" ("JPEG").
+// Registers "JPG" and "JPEG" ("JPEG") unless a class is already registered for
+// "JPG", so calling it again adds nothing.
 void RegisterJpegGraphic();

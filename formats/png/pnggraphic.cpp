@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <csetjmp>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -286,4 +287,8 @@ void TPngGraphic::LoadImageFromStream(TStream &stream, int)
     Run(job, ReadRows);
 }
 
-void RegisterPngGraphic() { RegisterGraphicClass("PNG", "Portable Network Graphic", GraphicClassOf<TPngGraphic>()); }
+void RegisterPngGraphic()
+{
+    if (!GraphicClassForFile("*.PNG"))
+        RegisterGraphicClass("PNG", "Portable Network Graphic", GraphicClassOf<TPngGraphic>());
+}

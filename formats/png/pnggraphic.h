@@ -45,5 +45,6 @@ public:
     void LoadImageFromStream(TStream &stream, int imageIndex) override;
 };
 
-// Registers "PNG" ("Portable Network Graphic").
+// Registers "PNG" ("Portable Network Graphic") unless a class is already
+// registered for it, so calling it again adds nothing.
 void RegisterPngGraphic();

@@ -386,6 +386,8 @@ void TTiffGraphic::LoadImageFromStream(TStream &stream, int imageIndex)
 
 void RegisterTiffGraphic()
 {
+    if (GraphicClassForFile("*.TIF"))
+        return;
     RegisterGraphicClass("TIF", "TIFF file", GraphicClassOf<TTiffGraphic>());
     RegisterGraphicClass("TIFF", "TIFF file", GraphicClassOf<TTiffGraphic>());
 }

@@ -61,5 +61,6 @@ private:
     TTiffCompression compression_ = tcNone;
 };
 
-// Registers "TIF" and "TIFF" ("TIFF file").
+// Registers "TIF" and "TIFF" ("TIFF file") unless a class is already registered
+// for "TIF", so calling it again adds nothing.
 void RegisterTiffGraphic();

@@ -120,7 +120,9 @@ TEST(BmpWrite, FilesRoundTripThroughTheRegistry)
     RegisterStartupFormats();
     RegisterStartupFormats(); // a second start-up adds nothing
     RegisterBitmapGraphic();
-    EXPECT_EQ(GraphicFilter(), QString("All images (*.bmp);;Bitmap file (*.bmp)"));
+    EXPECT_EQ(GraphicFilter(), QString("All images (*.tif *.tiff *.jpg *.jpeg *.png *.bmp);;TIFF file (*.tif);;"
+                                       "TIFF file (*.tiff);;JPEG (*.jpg);;JPEG (*.jpeg);;"
+                                       "Portable Network Graphic (*.png);;Bitmap file (*.bmp)"));
 
     QTemporaryDir dir;
     const QString name = dir.filePath("page.BMP");
