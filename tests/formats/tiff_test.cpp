@@ -331,3 +331,24 @@ TEST(TiffGraphic, AStripThatCannotBeDecodedFailsWithTheCallsName)
     TTiffGraphic g;
     EXPECT_EQ("ETiffError TIFFReadEncodedStrip", LoadBytes(g, bytes));
 }
+
+TEST(TiffGraphic, OneBitPaletteRowsBecomeIndexesOfASixteenColourImage)
+{
+    TTiffGraphic g;
+    EXPECT_EQ("(nothing raised)", LoadBytes(g, WriteTiff(
+                                                   [](TIFF *tif) {
+                                                       TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, uint16_t(1));
+                                                       TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_PALETTE);
+                                                       static uint16_t r[2] = {65535, 0}, gr[2] = {0, 0}, b[2] = {0, 65535};
+                                                       TIFFSetField(tif, TIFFTAG_COLORMAP, r, gr, b);
+                                                   },
+                                                   10, 2, 2)));
+    ASSERT_EQ(ifColor16, g.ImageFormat());
+    ASSERT_EQ(2, g.LogPalette().palNumEntries);
+    // Row 1 of the file holds the bytes 16, 17: bits 00010000 00(010001).
+    const int expected[10] = {0, 0, 0, 1, 0, 0, 0, 0, 0, 0};
+    for (int x = 0; x < 10; ++x)
+        EXPECT_EQ(uint32_t(expected[x]), g.GetPixelIndex(x, 1)) << x;
+    EXPECT_EQ(Rgb(0, 0, 255), g.GetPixelRgb(3, 1));
+    EXPECT_EQ(Rgb(255, 0, 0), g.GetPixelRgb(0, 1));
+}
