@@ -3,11 +3,13 @@
 // and the image model lets go of its formats.
 #include <QCursor>
 #include <QGuiApplication>
+#include <QMessageBox>
 
 #include "app/application.h"
 #include "app/childwindows.h"
 #include "app/mainform.h"
 #include "formats/formats.h"
+#include "formats/png/pnggraphic.h"
 #include "image/waitcursor.h"
 #include "platform/core/appdir.h"
 #include "store/dmcenter.h"
@@ -17,6 +19,9 @@ int main(int argc, char **argv) {
     QApplication::setApplicationName(QStringLiteral("Borvane"));
     QApplication::setApplicationDisplayName(QStringLiteral("Borvane"));
     RegisterStartupFormats();
+    SetPngWarningHook([](const std::string &message) {
+        QMessageBox::warning(nullptr, QStringLiteral("PNG Error"), QString::fromStdString(message));
+    });
     SetWaitCursorHook([](bool busy) {
         if (busy) QGuiApplication::setOverrideCursor(Qt::WaitCursor);
         else QGuiApplication::restoreOverrideCursor();
@@ -32,6 +37,7 @@ int main(int argc, char **argv) {
         // copies), then the data module, which posts pending edits.
     }
     SetWaitCursorHook(nullptr);
+    SetPngWarningHook(nullptr);
     UnregisterFormats();
     return rc;
 }

@@ -3,17 +3,23 @@
 #include "formats/bitmapgraphic.h"
 #include "formats/dcxgraphic.h"
 #include "formats/icongraphic.h"
+#include "formats/jpeg/jpeggraphic.h"
 #include "formats/metafile/metafilegraphic.h"
 #include "formats/pcxgraphic.h"
+#include "formats/png/pnggraphic.h"
 #include "formats/tgagraphic.h"
+#include "formats/tiff/tiffgraphic.h"
 #include "image/registry.h"
 
 void RegisterStartupFormats()
 {
     // TIFF, JPEG, PCX, DCX, Targa and PNG register here, in that order.
+    RegisterTiffGraphic();
+    RegisterJpegGraphic();
     RegisterPcxGraphic();
     RegisterDcxGraphic();
     RegisterTgaGraphic();
+    RegisterPngGraphic();
     RegisterBitmapGraphic();
 }
 

@@ -14,6 +14,7 @@ PKGS=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth poppler-utils imagemagick netpbm xdotool libvips-tools python3
   clang libclang-rt-14-dev
+  libtiff-tools libjpeg-turbo-progs
 )
 missing=()
 for p in "${PKGS[@]}"; do

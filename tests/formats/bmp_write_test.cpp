@@ -120,10 +120,12 @@ TEST(BmpWrite, FilesRoundTripThroughTheRegistry)
     RegisterStartupFormats();
     RegisterStartupFormats(); // a second start-up adds nothing
     RegisterBitmapGraphic();
-    EXPECT_EQ(GraphicFilter(), QString("All images (*.pcx *.pcc *.dcx *.tga *.vst *.afi *.bmp);;"
-                                       "ZSoft PC Paintbrush (*.pcx);;ZSoft PC Paintbrush (*.pcc);;DCX file (*.dcx);;"
-                                       "Truevision Targa (*.tga);;Truevision Vista (*.vst);;Truevision Targa (*.afi);;"
-                                       "Bitmap file (*.bmp)"));
+    EXPECT_EQ(GraphicFilter(),
+              QString("All images (*.tif *.tiff *.jpg *.jpeg *.pcx *.pcc *.dcx *.tga *.vst *.afi *.png *.bmp);;"
+                      "TIFF file (*.tif);;TIFF file (*.tiff);;JPEG (*.jpg);;JPEG (*.jpeg);;"
+                      "ZSoft PC Paintbrush (*.pcx);;ZSoft PC Paintbrush (*.pcc);;DCX file (*.dcx);;"
+                      "Truevision Targa (*.tga);;Truevision Vista (*.vst);;Truevision Targa (*.afi);;"
+                      "Portable Network Graphic (*.png);;Bitmap file (*.bmp)"));
 
     QTemporaryDir dir;
     const QString name = dir.filePath("page.BMP");

@@ -130,3 +130,36 @@ TEST(BorvaneImg, ConvertsPcxDcxAndTargaToTheImagesTheirClassesRead)
         EXPECT_EQ(std::memcmp(back.Bits(), direct->Bits(), back.ImageSize()), 0) << c.file;
     }
 }
+
+TEST(BorvaneImg, ReadsEachPageOfATiffAndPrintsPngWarnings)
+{
+    const QString tiff = QStringLiteral(BORVANE_TEST_DATA "/tiff/three_pages.tif");
+    const ToolRun info = BorvaneImg({"info", tiff});
+    EXPECT_EQ(info.exitCode, 0) << info.err.toStdString();
+    EXPECT_TRUE(info.out.contains("image 2: TTiffGraphic 40 x 30, Black and white (1 bits)")) << info.out.toStdString();
+    EXPECT_TRUE(info.out.endsWith("images: 3\n")) << info.out.toStdString();
+
+    QTemporaryDir dir;
+    const QString out = dir.filePath("page.bmp");
+    const ToolRun convert = BorvaneImg({"convert", tiff, out, "--image", "2"});
+    ASSERT_EQ(convert.exitCode, 0) << convert.err.toStdString();
+    TBitmapGraphic page;
+    page.LoadFromFile(out);
+    EXPECT_EQ(page.Width(), 40);
+    EXPECT_EQ(page.GetPixelRgb(0, 0), 0xFFFFFFu); // white paper
+    EXPECT_EQ(page.GetPixelRgb(10, 10), 0u);      // the black rectangle
+
+    // A PNG whose pHYs chunk fails its CRC: read, with libpng's warning on stderr.
+    QFile source(QStringLiteral(BORVANE_TEST_DATA "/png/rgb8_phys.png"));
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    QByteArray png = source.readAll();
+    png[png.indexOf("pHYs") + 4] = char(png[png.indexOf("pHYs") + 4] ^ 0xFF);
+    const QString spoilt = dir.filePath("spoilt.png");
+    QFile target(spoilt);
+    ASSERT_TRUE(target.open(QIODevice::WriteOnly));
+    target.write(png);
+    target.close();
+    const ToolRun warned = BorvaneImg({"convert", spoilt, out});
+    EXPECT_EQ(warned.exitCode, 0) << warned.err.toStdString();
+    EXPECT_TRUE(warned.err.contains("PNG Error: pHYs: CRC error")) << warned.err.toStdString();
+}

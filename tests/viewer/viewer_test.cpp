@@ -1,6 +1,8 @@
 // The page viewer window on a real embedded filing store: how pages travel
 // between their rows and the view, the navigator, the enabling of commands,
 // the zoom and page controls, closing and the command-line argument.
+#include <cstring>
+
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
@@ -9,6 +11,7 @@
 #include <QProgressBar>
 #include <QToolButton>
 
+#include "formats/tiff/tiffgraphic.h"
 #include "image/registry.h"
 #include "print/updown.h"
 #include "tests/viewer/viewertest.h"
@@ -425,6 +428,56 @@ TEST_F(ViewerTest, DcxPagesThroughTheMultiImageQuestionAndPageControls)
         EXPECT_EQ(PageMark(Shown()), 7);
         v.PageEdit->setText(QStringLiteral("2"));
         EXPECT_EQ(PageMark(Shown()), 2);
+        viewer.reset();
+    }
+}
+
+// A real three-page fax TIFF: Yes holds every page in memory, No reads page 1
+// and each later page from the file. Either way the page shown is stored as
+// the BMP data of the page the TIFF reader decodes.
+TEST_F(ViewerTest, ThreePageTiffWithYesAndNoStoresTheDecodedPages)
+{
+    const QString file = folder.Path() + QStringLiteral("three.tif");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(BORVANE_TEST_DATA "/tiff/three_pages.tif"), file));
+    // The Open dialog offers the start-up formats, TIFF first.
+    const QString filter = GraphicFilter();
+    EXPECT_TRUE(filter.contains(QStringLiteral(";;TIFF file (*.tif);;TIFF file (*.tiff);;JPEG (*.jpg);;JPEG (*.jpeg)")))
+        << filter.toStdString();
+    EXPECT_TRUE(filter.contains(QStringLiteral("Portable Network Graphic (*.png)")));
+    int rows = 0;
+    for (const MultiCase c : {MultiCase{mrYes, 3}, MultiCase{mrNo, 0}}) {
+        SCOPED_TRACE(c.answer == mrYes ? "Yes" : "No");
+        TViewForm &v = Open();
+        boxes.boxes.clear();
+        boxes.answers = {c.answer};
+        v.wwDBNavigator1->BtnClick(nbInsert);
+        v.OpenImageFile(file);
+        ASSERT_EQ(boxes.boxes.size(), 1u);
+        EXPECT_TRUE(boxes.boxes[0].text.startsWith(QStringLiteral("The file contains 3 images.")));
+        EXPECT_EQ(v.ImageScrollBox->ImageCount(), c.imagesInMemory);
+        EXPECT_EQ(v.PageUpDown->Max, 3);
+        EXPECT_EQ(Shown().Width(), 13);
+
+        for (int pageNo : {2, 3}) {
+            v.PageEdit->setText(QString::number(pageNo));
+            TTiffGraphic page;
+            TFileStream in(file, TFileStream::fmOpenRead);
+            page.LoadImageFromStream(in, pageNo);
+            ASSERT_EQ(Shown().Width(), page.Width());
+            ASSERT_EQ(Shown().ImageSize(), page.ImageSize());
+            EXPECT_EQ(0, std::memcmp(Shown().Bits(), page.Bits(), page.ImageSize()));
+        }
+        TTiffGraphic last;
+        TFileStream in(file, TFileStream::fmOpenRead);
+        last.LoadImageFromStream(in, 3);
+        TMemoryStream expected;
+        WriteBmp(last, expected);
+
+        v.wwDBNavigator1->BtnClick(nbPost);
+        ASSERT_EQ(Pages(), ++rows);
+        EXPECT_EQ(dm->ImageFileTableIMAGES->AsBytes(),
+                  QByteArray(reinterpret_cast<const char *>(expected.Memory()), int(expected.Size())));
+        EXPECT_EQ(Shown().Width(), 24); // read back from the stored BMP data
         viewer.reset();
     }
 }

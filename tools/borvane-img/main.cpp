@@ -12,6 +12,7 @@
 #include "formats/bitmapgraphic.h"
 #include "formats/fileload.h"
 #include "formats/formats.h"
+#include "formats/png/pnggraphic.h"
 #include "image/registry.h"
 
 #include <QString>
@@ -76,6 +77,8 @@ int main(int argc, char **argv)
         return Usage();
     // What the program and its page viewer read, so info and convert read it too.
     RegisterAllFormats();
+    // libpng's warnings do not stop a read; they are shown, as the program shows them.
+    SetPngWarningHook([](const std::string &message) { std::fprintf(stderr, "PNG Error: %s\n", message.c_str()); });
     // Text in metafiles needs the font database of a GUI application, and the
     // scanner's message loop an event loop; the tool draws nothing on screen,
     // so it needs no display either.
