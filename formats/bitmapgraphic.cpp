@@ -2,10 +2,8 @@
 
 #include "formats/gbmglue.h"
 #include "image/littleendian.h"
+#include "image/platformbitmap.h"
 #include "image/registry.h"
-
-#include <QBuffer>
-#include <QImageReader>
 
 #include <cmath>
 #include <memory>
@@ -19,20 +17,6 @@ uint16_t DpiFromHeader(int32_t pelsPerMeter)
 {
     const double dpi = std::nearbyint(pelsPerMeter * 0.0254);
     return dpi < 0 || dpi > 65535 ? 0 : uint16_t(dpi);
-}
-
-// Qt's reader, for the BMP variants the frame refuses.
-void ReadWithQt(TMemoryStream &stream, TDibGraphic &graphic)
-{
-    QByteArray bytes = stream.RawByteArray(); // no copy
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer, "bmp");
-    reader.setAutoTransform(false);
-    const QImage image = reader.read();
-    if (image.isNull())
-        throw EInvalidGraphic("Bitmap image is not valid");
-    graphic.LoadFromQImage(image);
 }
 
 } // namespace
@@ -63,15 +47,9 @@ void TBitmapGraphic::LoadImageFromStream(TStream &stream, int)
     try {
         GbmReadGraphic(*in, *this, "File.bmp", "inv");
     } catch (...) {
-        // Qt's reader wants the bytes in memory.
-        auto *mem = dynamic_cast<TMemoryStream *>(in);
-        if (!mem) {
-            copy = std::make_unique<TMemoryStream>();
-            copy->CopyFrom(*in, 0);
-            mem = copy.get();
-        }
-        mem->SetPosition(0);
-        ReadWithQt(*mem, *this);
+        // The variants the frame refuses (newer headers, top-down rows, bit
+        // fields, data cut short) through our own reader of platform bitmaps.
+        LoadPlatformBitmap(*in, *this);
     }
     SetXDotsPerInch(DpiFromHeader(xppm));
     SetYDotsPerInch(DpiFromHeader(yppm));

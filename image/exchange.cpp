@@ -2,6 +2,7 @@
 // (QImage, QPixmap), other platform graphics (QPicture), the clipboard, icons
 // and packed DIBs in global memory (what the scanner hands over).
 #include "image/exchange.h"
+#include "image/platformbitmap.h"
 
 #include "image/littleendian.h"
 
@@ -325,8 +326,8 @@ void TDibGraphic::LoadFromHDib(HGLOBAL handle)
         return;
     }
 
-    // Compressed, 16- and 32-bit DIBs: as BMP file data through Qt's reader,
-    // which knows run lengths, bit fields and top-down rows.
+    // Compressed, 16- and 32-bit DIBs: through our reader of platform
+    // bitmaps, which knows run lengths, bit fields and top-down rows.
     uint64_t imageSize;
     if (header.biCompression == BI_RGB) {
         imageSize = stride * uint64_t(height);
@@ -335,20 +336,8 @@ void TDibGraphic::LoadFromHDib(HGLOBAL handle)
             throw EVantrelError(kInvalidHDib);
         imageSize = header.biSizeImage;
     }
-    const uint64_t fileSize = 14 + pixelOffset + imageSize;
-    if (pixelOffset + imageSize > size || fileSize > UINT32_MAX)
+    if (pixelOffset + imageSize > size)
         throw EVantrelError(kInvalidHDib);
-    QByteArray file(qsizetype(fileSize), Qt::Uninitialized);
-    auto *out = reinterpret_cast<uint8_t *>(file.data());
-    out[0] = 'B';
-    out[1] = 'M';
-    PutLE32(out + 2, uint32_t(fileSize));
-    PutLE32(out + 6, 0); // reserved
-    PutLE32(out + 10, uint32_t(14 + pixelOffset));
-    std::memcpy(out + 14, dib, size_t(pixelOffset + imageSize));
-    if (header.biCompression == BI_RGB)
-        PutLE32(out + 14 + 20, uint32_t(imageSize)); // biSizeImage, recomputed
-    QImage bitmap;
-    bitmap.loadFromData(file, "BMP");
-    LoadFromBitmapHandle(bitmap);
+    TMemoryStream packed(std::vector<uint8_t>(dib, dib + size_t(pixelOffset + imageSize)));
+    LoadPlatformDib(packed, *this);
 }
