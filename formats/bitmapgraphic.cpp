@@ -2,30 +2,10 @@
 
 #include "formats/gbmglue.h"
 #include "image/littleendian.h"
+#include "image/platformbitmap.h"
 #include "image/registry.h"
 
-#include <QBuffer>
-#include <QImageReader>
-
 #include <memory>
-
-namespace {
-
-// Qt's reader, for the BMP variants the frame refuses.
-void ReadWithQt(TMemoryStream &stream, TDibGraphic &graphic)
-{
-    QByteArray bytes = stream.RawByteArray(); // no copy
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer, "bmp");
-    reader.setAutoTransform(false);
-    const QImage image = ReadWithinMemoryLimit(reader);
-    if (image.isNull())
-        throw EInvalidGraphic("Bitmap image is not valid");
-    graphic.LoadFromBitmapHandle(image);
-}
-
-} // namespace
 
 void TBitmapGraphic::LoadImageFromStream(TStream &stream, int)
 {
@@ -47,15 +27,9 @@ void TBitmapGraphic::LoadImageFromStream(TStream &stream, int)
     try {
         GbmReadGraphic(*in, *this, "File.bmp", "inv");
     } catch (...) {
-        // Qt's reader wants the bytes in memory.
-        auto *mem = dynamic_cast<TMemoryStream *>(in);
-        if (!mem) {
-            copy = std::make_unique<TMemoryStream>();
-            copy->CopyFrom(*in, 0);
-            mem = copy.get();
-        }
-        mem->SetPosition(0);
-        ReadWithQt(*mem, *this);
+        // The variants the frame refuses (newer headers, top-down rows, bit
+        // fields, data cut short) through our own reader of platform bitmaps.
+        LoadPlatformBitmap(*in, *this);
     }
     // Values that give no usable 16-bit figure (negative, or beyond 65535 dpi)
     // read as 0.

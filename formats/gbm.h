@@ -15,6 +15,7 @@
 // below, and has its row in the table in gbm.cpp. Every codec must check
 // header sizes before the caller allocates and bound every write by
 // gbm_data_size(gbm).
+#include "image/dibrle.h" // AheadReader for the run-length codecs
 #include "image/stream.h"
 
 #include <cstddef>
@@ -99,31 +100,6 @@ const char *gbm_err(GBM_ERR rc);
 // sizes are not positive or do not fit).
 size_t gbm_stride(const GBM *gbm);
 size_t gbm_data_size(const GBM *gbm);
-
-// Reads ahead through a 16384-byte buffer for the run-length decoders.
-class AheadReader {
-public:
-    explicit AheadReader(TStream &fd) : fd_(fd) {}
-    // The next byte, or -1 when the stream has no more.
-    int get()
-    {
-        if (pos_ == len_) {
-            len_ = static_cast<int>(fd_.Read(buf_, sizeof buf_));
-            pos_ = 0;
-            if (len_ <= 0) {
-                len_ = 0;
-                return -1;
-            }
-        }
-        return buf_[pos_++];
-    }
-
-private:
-    TStream &fd_;
-    uint8_t buf_[16384];
-    int len_ = 0;
-    int pos_ = 0;
-};
 
 // Seeks without throwing; false when the position cannot be had.
 bool gbm_seek(TStream &fd, int64_t pos);

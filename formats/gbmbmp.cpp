@@ -3,6 +3,7 @@
 // Options: "inv" keeps a 1-bit colour table in file order (without it entries 0
 // and 1 are exchanged); "invb" inverts every byte of the pixel data.
 #include "formats/gbm.h"
+#include "image/dibrle.h"
 
 #include "image/littleendian.h"
 
@@ -61,155 +62,6 @@ GBM_ERR CheckDataPresent(TStream &fd, GBM *gbm, uint32_t offBits)
     if (int64_t(offBits) > streamSize || uint64_t(streamSize - offBits) < size)
         return GBM_ERR_READ;
     return GBM_ERR_OK;
-}
-
-// ---- RLE8: byte pairs, writing from the first row in memory onward.
-GBM_ERR ReadRle8(TStream &fd, uint8_t *data, size_t stride, int height)
-{
-    AheadReader ahead(fd);
-    const size_t total = stride * size_t(height);
-    size_t pos = 0;     // write position in data, never past total
-    size_t column = 0;  // bytes written into the current row
-    int row = 0;
-    // Zero-fills n bytes from pos, cut at the end of the data.
-    auto zero = [&](size_t n) {
-        n = std::min(n, total - pos);
-        std::memset(data + pos, 0, n);
-        pos += n;
-    };
-    for (;;) {
-        const int c = ahead.get();
-        const int d = c < 0 ? -1 : ahead.get();
-        if (d < 0)
-            break; // end of the data: as an end of bitmap
-        if (c > 0) {
-            const size_t n = std::min(size_t(c), total - pos);
-            std::memset(data + pos, d, n);
-            pos += n;
-            column += size_t(c);
-            continue;
-        }
-        switch (d) {
-        case 0: // end of line
-            if (column < stride)
-                zero(stride - column);
-            column = 0;
-            if (++row >= height)
-                return GBM_ERR_OK;
-            pos = size_t(row) * stride;
-            break;
-        case 1: // end of bitmap
-            zero(total - pos);
-            return GBM_ERR_OK;
-        case 2: { // delta
-            const int dx = ahead.get();
-            const int dy = dx < 0 ? -1 : ahead.get();
-            if (dy < 0) {
-                zero(total - pos);
-                return GBM_ERR_OK;
-            }
-            zero(size_t(dx) + size_t(dy) * stride);
-            column += size_t(dx);
-            row += dy;
-            if (row >= height)
-                return GBM_ERR_OK;
-            break;
-        }
-        default: { // absolute run of d bytes, padded to a whole word
-            for (int i = 0; i < d; ++i) {
-                const int b = ahead.get();
-                if (b < 0) {
-                    zero(total - pos);
-                    return GBM_ERR_OK;
-                }
-                if (pos < total)
-                    data[pos++] = uint8_t(b);
-            }
-            column += size_t(d);
-            if (d & 1)
-                ahead.get();
-            break;
-        }
-        }
-    }
-    zero(total - pos);
-    return GBM_ERR_OK;
-}
-
-// ---- RLE4: pixels are ORed into zeroed memory; column counts pixels, and a
-// pixel's byte is row * stride + column / 2 (a run may pass the row's end into
-// the next row's bytes, but never the end of the data).
-GBM_ERR ReadRle4(TStream &fd, uint8_t *data, size_t stride, int height)
-{
-    AheadReader ahead(fd);
-    const size_t total = stride * size_t(height);
-    std::memset(data, 0, total);
-    size_t column = 0;
-    int row = 0;
-    auto byteAt = [&](size_t col) -> uint8_t * {
-        const size_t at = size_t(row) * stride + col / 2;
-        return at < total ? data + at : nullptr;
-    };
-    auto orPixel = [&](size_t col, int nibble) {
-        if (uint8_t *p = byteAt(col))
-            *p |= (col & 1) ? uint8_t(nibble) : uint8_t(nibble << 4);
-    };
-    for (;;) {
-        const int c = ahead.get();
-        const int d = c < 0 ? -1 : ahead.get();
-        if (d < 0)
-            return GBM_ERR_OK;
-        if (c > 0) {
-            for (int i = 0; i < c; ++i)
-                orPixel(column + size_t(i), (i & 1) ? (d & 0x0F) : (d >> 4));
-            column += size_t(c);
-            continue;
-        }
-        switch (d) {
-        case 0:
-            column = 0;
-            if (++row >= height)
-                return GBM_ERR_OK;
-            break;
-        case 1:
-            return GBM_ERR_OK;
-        case 2: {
-            const int dx = ahead.get();
-            const int dy = dx < 0 ? -1 : ahead.get();
-            if (dy < 0)
-                return GBM_ERR_OK;
-            column += size_t(dx);
-            row += dy;
-            if (row >= height)
-                return GBM_ERR_OK;
-            break;
-        }
-        default: {
-            const int bytes = (d + 1) / 2;
-            for (int i = 0; i < bytes; ++i) {
-                const int b = ahead.get();
-                if (b < 0)
-                    return GBM_ERR_OK;
-                const size_t col = column + 2 * size_t(i);
-                if (!(column & 1)) {
-                    // Even column: the byte is stored whole.
-                    if (uint8_t *p = byteAt(col))
-                        *p = uint8_t(b);
-                } else {
-                    // Odd column: the byte straddles two bytes of the row.
-                    if (uint8_t *p = byteAt(col))
-                        *p |= uint8_t(b >> 4);
-                    if (uint8_t *p = byteAt(col + 1))
-                        *p |= uint8_t((b & 0x0F) << 4);
-                }
-            }
-            column += size_t(d);
-            if (bytes & 1)
-                ahead.get();
-            break;
-        }
-        }
-    }
 }
 
 } // namespace
@@ -343,9 +195,9 @@ GBM_ERR bmp_rdata(TStream &fd, GBM *gbm, uint8_t *data)
         if (!gbm_read(fd, data, int64_t(total)))
             rc = GBM_ERR_READ;
     } else if (priv.comp == BMP_COMP_RLE8) {
-        rc = ReadRle8(fd, data, stride, gbm->h);
+        DecodeRle8(fd, data, stride, gbm->h);
     } else if (priv.comp == BMP_COMP_RLE4) {
-        rc = ReadRle4(fd, data, stride, gbm->h);
+        DecodeRle4(fd, data, stride, gbm->h);
     } else {
         rc = GBM_ERR_BMP_COMP;
     }

@@ -2,6 +2,7 @@
 // (QImage, QPixmap), other platform graphics (QPicture), the clipboard, icons
 // and packed DIBs in global memory (what the scanner hands over).
 #include "image/exchange.h"
+#include "image/platformbitmap.h"
 
 #include "image/littleendian.h"
 
@@ -253,24 +254,6 @@ void TDibGraphic::LoadFromBitmapHandle(const QImage &bitmap)
 
 // ---------------------------------------------------------------- packed DIBs
 
-QImage ReadDibWithQt(const QByteArray &headerAndTable, const uint8_t *pixels, size_t pixelBytes)
-{
-    const uint64_t fileSize = 14 + uint64_t(headerAndTable.size()) + pixelBytes;
-    if (fileSize > UINT32_MAX)
-        return {};
-    QByteArray file(14, '\0');
-    auto *fileHeader = reinterpret_cast<uint8_t *>(file.data());
-    fileHeader[0] = 'B';
-    fileHeader[1] = 'M';
-    PutLE32(fileHeader + 2, uint32_t(fileSize));
-    PutLE32(fileHeader + 10, uint32_t(14 + headerAndTable.size())); // bytes 6..9 reserved, 0
-    file.reserve(qsizetype(fileSize));
-    file.append(headerAndTable);
-    if (pixels && pixelBytes)
-        file.append(reinterpret_cast<const char *>(pixels), qsizetype(pixelBytes));
-    return ReadWithinMemoryLimit(file, "BMP");
-}
-
 void TDibGraphic::LoadFromHDib(HGLOBAL handle)
 {
     if (!handle)
@@ -335,8 +318,8 @@ void TDibGraphic::LoadFromHDib(HGLOBAL handle)
         return;
     }
 
-    // Compressed, 16- and 32-bit DIBs: as BMP file data through Qt's reader,
-    // which knows run lengths, bit fields and top-down rows.
+    // Compressed, 16- and 32-bit DIBs: through our reader of platform
+    // bitmaps, which knows run lengths, bit fields and top-down rows.
     uint64_t imageSize;
     if (header.biCompression == BI_RGB) {
         imageSize = stride * uint64_t(height);
@@ -345,11 +328,8 @@ void TDibGraphic::LoadFromHDib(HGLOBAL handle)
             throw EVantrelError(kInvalidHDib);
         imageSize = header.biSizeImage;
     }
-    if (pixelOffset + imageSize > size || 14 + pixelOffset + imageSize > UINT32_MAX)
+    if (pixelOffset + imageSize > size)
         throw EVantrelError(kInvalidHDib);
-    QByteArray headerAndTable(reinterpret_cast<const char *>(dib), qsizetype(pixelOffset));
-    if (header.biCompression == BI_RGB) // biSizeImage, recomputed
-        PutLE32(reinterpret_cast<uint8_t *>(headerAndTable.data()) + 20, uint32_t(imageSize));
-    const QImage bitmap = ReadDibWithQt(headerAndTable, dib + pixelOffset, size_t(imageSize));
-    LoadFromBitmapHandle(bitmap);
+    TMemoryStream packed(std::vector<uint8_t>(dib, dib + size_t(pixelOffset + imageSize)));
+    LoadPlatformDib(packed, *this);
 }

@@ -15,8 +15,3 @@ constexpr int CF_BITMAP = 2;
 using TIconWriter = void (*)(TDibGraphic &image, TStream &stream);
 void SetIconWriter(TIconWriter writer);
 TIconWriter IconWriter();
-
-// A packed DIB (its header with colour table or masks, then its pixels) as a
-// BMP file through Qt's reader, which knows run lengths, bit fields, core
-// headers and top-down rows. Null when the reader refuses it.
-QImage ReadDibWithQt(const QByteArray &headerAndTable, const uint8_t *pixels, size_t pixelBytes);

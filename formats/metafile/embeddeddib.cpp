@@ -1,8 +1,8 @@
 // Bitmaps that WMF and EMF records carry as packed DIBs.
 #include "formats/metafile/embeddeddib.h"
 
-#include "image/exchange.h"
 #include "image/littleendian.h"
+#include "image/platformbitmap.h"
 
 #include <cstdlib>
 
@@ -33,8 +33,22 @@ QImage DecodeDib(const uint8_t *header, size_t headerSize, const uint8_t *bits, 
     if (bitCount != 1 && bitCount != 4 && bitCount != 8 && bitCount != 16 && bitCount != 24 && bitCount != 32)
         return {};
     // The header and colour table come from the record, the pixels from
-    // where the record keeps them.
-    return ReadDibWithQt(QByteArray(reinterpret_cast<const char *>(header), qsizetype(headerSize)), bits, bitsSize);
+    // where the record keeps them; our own reader defines every pixel the
+    // record does not supply (run-length skips, data cut short).
+    TMemoryStream packed;
+    packed.WriteBuffer(header, int64_t(headerSize));
+    if (bits && bitsSize)
+        packed.WriteBuffer(bits, int64_t(bitsSize));
+    packed.SetPosition(0);
+    TDibGraphic dib;
+    try {
+        LoadPlatformDib(packed, dib, int64_t(headerSize));
+    } catch (const Exception &) {
+        return {};
+    }
+    QImage image;
+    dib.AssignTo(image);
+    return image;
 }
 
 } // namespace metafile

@@ -269,7 +269,7 @@ TEST(BmpRead, Rle4DecodesNibblesAtOddAndEvenColumns)
     EXPECT_EQ(g.GetPixelIndex(3, 0), 1u);
 }
 
-TEST(BmpRead, VariantsTheFrameRefusesGoThroughQt)
+TEST(BmpRead, VariantsTheFrameRefusesGoThroughThePlatformReader)
 {
     // 16 bits, 5-5-5: pure red and pure blue.
     BmpSpec s16;
@@ -291,9 +291,9 @@ TEST(BmpRead, VariantsTheFrameRefusesGoThroughQt)
     TBitmapGraphic g;
     BitmapRead(BuildBmp(s16), g);
     EXPECT_EQ(g.ImageFormat(), ifRgb24);
-    // Five-bit components are widened by a shift, as the platform does: 31 -> 248.
-    EXPECT_EQ(g.GetPixelRgb(0, 0), 0xF80000u);
-    EXPECT_EQ(g.GetPixelRgb(1, 0), 0x0000F8u);
+    // Five-bit components are scaled to the full range: 31 -> 255, not 248.
+    EXPECT_EQ(g.GetPixelRgb(0, 0), 0xFF0000u);
+    EXPECT_EQ(g.GetPixelRgb(1, 0), 0x0000FFu);
 
     BitmapRead(BuildBmp(s32), g);
     EXPECT_EQ(g.ImageFormat(), ifRgb24);

@@ -1,5 +1,6 @@
 #pragma once
 // Builds BMP files byte by byte for the reader tests.
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -13,6 +14,7 @@ struct BmpSpec {
     uint32_t clrUsed = 0;
     int32_t xppm = 3780;
     int32_t yppm = 3780;
+    std::vector<uint32_t> masks;      // bit fields: inside headers of 52 bytes and more, else after the header
     std::vector<uint8_t> colourTable; // raw bytes, as stored
     std::vector<uint8_t> data;        // pixel bytes, as stored
 };
@@ -44,6 +46,14 @@ inline std::vector<uint8_t> BuildBmp(const BmpSpec &s)
         Put(info, s.clrUsed, 4);
         Put(info, 0, 4);
         info.resize(s.cbFix, 0); // shorter headers cut, longer ones zero-padded
+        if (s.cbFix >= 52) {
+            for (std::size_t i = 0; i < s.masks.size() && 40 + 4 * i + 4 <= s.cbFix; ++i)
+                for (int b = 0; b < 4; ++b)
+                    info[40 + 4 * i + std::size_t(b)] = uint8_t(s.masks[i] >> (8 * b));
+        } else {
+            for (uint32_t m : s.masks)
+                Put(info, m, 4);
+        }
     }
     const uint32_t offset = 14 + uint32_t(info.size() + s.colourTable.size());
     std::vector<uint8_t> file = {'B', 'M'};
