@@ -11,9 +11,34 @@ using namespace transforms_rows;
 
 namespace {
 
+// sum div divisor clamped to 0..255, for any sum: a table over the sums that
+// give 0..254, since a division per channel costs more than the nine products.
+class Quotients {
+public:
+    explicit Quotients(int divisor) : divisor_(divisor)
+    {
+        if (divisor > 0) {
+            table_.resize(size_t(255) * size_t(divisor));
+            for (size_t sum = 0; sum < table_.size(); ++sum)
+                table_[sum] = uint8_t(int(sum) / divisor);
+        }
+    }
+    uint8_t operator()(int sum) const
+    {
+        // A negative divisor makes every quotient of a sum >= 0 zero or less.
+        if (sum < 0 || divisor_ < 0)
+            return 0;
+        return size_t(sum) < table_.size() ? table_[size_t(sum)] : 255;
+    }
+
+private:
+    int divisor_;
+    std::vector<uint8_t> table_;
+};
+
 // One result row: rows above, at and below as blue-green-red bytes.
 void ConvolveRow(const uint8_t *up, const uint8_t *mid, const uint8_t *down, uint8_t *out, int width,
-                 const std::array<int, 9> &k, int divisor)
+                 const std::array<int, 9> &k, const Quotients &quotient)
 {
     // The first and last pixel are the border, copied as they are.
     std::memcpy(out, mid, 3);
@@ -21,7 +46,7 @@ void ConvolveRow(const uint8_t *up, const uint8_t *mid, const uint8_t *down, uin
     for (int i = 3; i < 3 * (width - 1); ++i) {
         const int sum = k[0] * up[i - 3] + k[1] * up[i] + k[2] * up[i + 3] + k[3] * mid[i - 3] + k[4] * mid[i] +
                         k[5] * mid[i + 3] + k[6] * down[i - 3] + k[7] * down[i] + k[8] * down[i + 3];
-        out[i] = sum < 0 ? 0 : uint8_t(std::clamp(sum / divisor, 0, 255));
+        out[i] = quotient(sum);
     }
 }
 
@@ -50,7 +75,7 @@ void TConvolutionTransform::ApplyOnDest(const TDibGraphic &source, TDibGraphic &
         KernelDivisor = 1;
     std::array<int, 9> k{};
     std::copy(Kernel.begin(), Kernel.end(), k.begin());
-    const int divisor = KernelDivisor;
+    const Quotients quotient(KernelDivisor);
     const BgrRowReader reader(source);
     // Border rows as they are.
     reader.Read(0, dest.ScanLine(0));
@@ -70,7 +95,7 @@ void TConvolutionTransform::ApplyOnDest(const TDibGraphic &source, TDibGraphic &
         1, height - 1,
         [&](int y0, int y1) {
             for (int y = y0; y < y1; ++y)
-                ConvolveRow(row(y - 1), row(y), row(y + 1), dest.ScanLine(y), width, k, divisor);
+                ConvolveRow(row(y - 1), row(y), row(y + 1), dest.ScanLine(y), width, k, quotient);
         },
         [&](int y) { Report(y, 0, height - 1); });
     Report(100, 0, 100);

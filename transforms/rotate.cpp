@@ -48,25 +48,6 @@ uint64_t Transpose8(uint64_t x)
     return x;
 }
 
-uint8_t ReverseBits(uint8_t v)
-{
-    v = uint8_t((v & 0xF0) >> 4 | (v & 0x0F) << 4);
-    v = uint8_t((v & 0xCC) >> 2 | (v & 0x33) << 2);
-    v = uint8_t((v & 0xAA) >> 1 | (v & 0x55) << 1);
-    return v;
-}
-
-// Pixels first..first+7 of a 1-bit row in natural order (first in bit 7);
-// pixels left of the row's start read as 0.
-uint8_t Bits8At(const uint8_t *row, int rowBytes, int first)
-{
-    if (first < 0)
-        return uint8_t(row[0] >> -first);
-    const int at = first >> 3;
-    const unsigned pair = unsigned(row[at]) << 8 | (at + 1 < rowBytes ? row[at + 1] : 0u);
-    return uint8_t(pair << (first & 7) >> 8);
-}
-
 // dest (i, j) := source (column(j), sourceRows[i]), where dest has
 // sourceRows.size() columns and source-width rows.
 template <int Bits>
@@ -90,27 +71,53 @@ void Transpose(const TDibGraphic &source, TDibGraphic &dest, const std::vector<c
 }
 
 template <>
+void Transpose<24>(const TDibGraphic &source, TDibGraphic &dest, const std::vector<const uint8_t *> &rows,
+                   bool clockwise)
+{
+    // Byte copies rather than packed colours: three moves per pixel.
+    const int width = source.Width();
+    const int height = source.Height();
+    constexpr int kTile = 32;
+    for (int j0 = 0; j0 < width; j0 += kTile) {
+        const int j1 = std::min(width, j0 + kTile);
+        for (int i0 = 0; i0 < height; i0 += kTile) {
+            const int i1 = std::min(height, i0 + kTile);
+            for (int j = j0; j < j1; ++j) {
+                uint8_t *d = dest.ScanLine(j) + 3 * ptrdiff_t(i0);
+                const ptrdiff_t offset = 3 * ptrdiff_t(clockwise ? j : width - 1 - j);
+                for (int i = i0; i < i1; ++i, d += 3) {
+                    const uint8_t *s = rows[size_t(i)] + offset;
+                    d[0] = s[0];
+                    d[1] = s[1];
+                    d[2] = s[2];
+                }
+            }
+        }
+    }
+}
+
+template <>
 void Transpose<1>(const TDibGraphic &source, TDibGraphic &dest, const std::vector<const uint8_t *> &rows,
                   bool clockwise)
 {
     const int width = source.Width();
     const int height = source.Height();
-    const int rowBytes = PixelBytes(width, 1);
     std::vector<uint8_t *> out(8);
-    // Blocks of 8 result rows by 8 result columns (one result byte each).
-    for (int j0 = 0; j0 < width; j0 += 8) {
-        for (int t = 0; t < 8; ++t)
-            out[size_t(t)] = j0 + t < width ? dest.ScanLine(j0 + t) : nullptr;
+    // Blocks of 8 source columns (one source byte) by 8 result columns (one
+    // result byte): source column 8k + t becomes result row 8k + t turning
+    // clockwise, W - 1 - 8k - t the other way.
+    for (int k = 0; 8 * k < width; ++k) {
+        for (int t = 0; t < 8; ++t) {
+            const int column = 8 * k + t;
+            out[size_t(t)] = column < width ? dest.ScanLine(clockwise ? column : width - 1 - column) : nullptr;
+        }
         for (int i0 = 0; i0 < height; i0 += 8) {
             uint64_t block = 0;
-            for (int r = 0; r < 8 && i0 + r < height; ++r) {
-                const uint8_t *row = rows[size_t(i0 + r)];
-                // Bit 7 - t: the source pixel that lands in result row j0 + t.
-                const uint8_t v = clockwise ? row[j0 >> 3] : ReverseBits(Bits8At(row, rowBytes, width - 8 - j0));
-                block |= uint64_t(v) << (56 - 8 * r);
-            }
+            for (int r = 0; r < 8 && i0 + r < height; ++r)
+                block |= uint64_t(rows[size_t(i0 + r)][k]) << (56 - 8 * r);
             block = Transpose8(block);
-            // Bits of columns past the height stay clear: the block rows were 0.
+            // Bits of result columns past the height stay clear: those block
+            // rows were 0.
             for (int t = 0; t < 8; ++t)
                 if (out[size_t(t)])
                     out[size_t(t)][i0 >> 3] = uint8_t(block >> (56 - 8 * t));
