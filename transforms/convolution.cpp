@@ -36,18 +36,21 @@ private:
     std::vector<uint8_t> table_;
 };
 
-// One result row: rows above, at and below as blue-green-red bytes.
+// One result row: rows above, at and below as blue-green-red bytes. The sums
+// go through sums (3 * width ints) first: that loop has no look-ups, so the
+// compiler can do several channels at a time.
 void ConvolveRow(const uint8_t *up, const uint8_t *mid, const uint8_t *down, uint8_t *out, int width,
-                 const std::array<int, 9> &k, const Quotients &quotient)
+                 const std::array<int, 9> &k, const Quotients &quotient, int *sums)
 {
     // The first and last pixel are the border, copied as they are.
     std::memcpy(out, mid, 3);
     std::memcpy(out + 3 * ptrdiff_t(width - 1), mid + 3 * ptrdiff_t(width - 1), 3);
-    for (int i = 3; i < 3 * (width - 1); ++i) {
-        const int sum = k[0] * up[i - 3] + k[1] * up[i] + k[2] * up[i + 3] + k[3] * mid[i - 3] + k[4] * mid[i] +
-                        k[5] * mid[i + 3] + k[6] * down[i - 3] + k[7] * down[i] + k[8] * down[i + 3];
-        out[i] = quotient(sum);
-    }
+    const int last = 3 * (width - 1);
+    for (int i = 3; i < last; ++i)
+        sums[i] = k[0] * up[i - 3] + k[1] * up[i] + k[2] * up[i + 3] + k[3] * mid[i - 3] + k[4] * mid[i] +
+                  k[5] * mid[i + 3] + k[6] * down[i - 3] + k[7] * down[i] + k[8] * down[i + 3];
+    for (int i = 3; i < last; ++i)
+        out[i] = quotient(sums[i]);
 }
 
 // a := Round((100 - Strength) / 4), halves to even; Strength above 100 would
@@ -94,8 +97,9 @@ void TConvolutionTransform::ApplyOnDest(const TDibGraphic &source, TDibGraphic &
     ForRowBands(
         1, height - 1,
         [&](int y0, int y1) {
+            std::vector<int> sums(size_t(width) * 3);
             for (int y = y0; y < y1; ++y)
-                ConvolveRow(row(y - 1), row(y), row(y + 1), dest.ScanLine(y), width, k, quotient);
+                ConvolveRow(row(y - 1), row(y), row(y + 1), dest.ScanLine(y), width, k, quotient, sums.data());
         },
         [&](int y) { Report(y, 0, height - 1); });
     Report(100, 0, 100);
