@@ -17,6 +17,7 @@
 #include "image/waitcursor.h"
 #include "platform/core/finally.h"
 #include "transforms/antialias.h"
+#include "transforms/crop.h"
 
 namespace {
 
@@ -458,9 +459,15 @@ void TImageScrollBox::mouseReleaseEvent(QMouseEvent *event)
             rubberBand_->setGeometry(QRect(selectStart_, pos).normalized());
             const QRect rect = SelectionInImage();
             rubberBand_->hide();
-            if (!rect.isEmpty() && OnQuickSelect)
-                OnQuickSelect(this, graphic_.get(),
-                              QRect(rect.left(), rect.top(), rect.width(), rect.height()));
+            if (!rect.isEmpty() && OnQuickSelect) {
+                // The handler gets the selected piece itself, cut out of the image.
+                TCropTransform crop;
+                crop.SetRectangle(rect.left(), rect.top(), rect.left() + rect.width(), rect.top() + rect.height(),
+                                  graphic_->Width(), graphic_->Height());
+                TDibGraphic piece;
+                crop.ApplyOnDest(*graphic_, piece);
+                OnQuickSelect(this, &piece, rect);
+            }
         }
     }
     if (OnImageMouseUp) {

@@ -100,7 +100,8 @@ public:
     std::function<void(TImageScrollBox *sender, TDibGraphic *graphic)> OnBeforeSave;
     std::function<void(TDibGraphic *graphic)> OnRedraw;
     std::function<void(TImageScrollBox *sender, float zoom)> OnZoomChange;
-    // Rect in image pixels, right and bottom exclusive.
+    // A rectangle dragged in mmQuickSelect: rect in image pixels, graphic the
+    // piece of the image it covers (cut with TCropTransform; valid during the call).
     std::function<void(TImageScrollBox *sender, TDibGraphic *graphic, const QRect &rect)> OnQuickSelect;
     std::function<void(const QRect &rect)> OnRubberbandChange;
     // Mouse events over the view with the point in image pixels.

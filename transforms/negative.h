@@ -1,10 +1,10 @@
 #pragma once
-// TNegativeTransform: every tone becomes its opposite, in place.
-//
-// Black-and-white and grey images are inverted through their pixel values
-// (which assumes the usual black-to-white palette), colour-palette images
-// through their palette (pixels stay), true-colour images pixel by pixel.
-// Applying it twice gives the image back exactly.
+// TNegativeTransform: inverts an image in place. Grey and black-and-white
+// images have their pixel values inverted (which assumes their usual
+// black-to-white palettes), true-colour images every channel, and 16- and
+// 256-colour images their palette (the pixels stay). Applying it twice
+// restores the image exactly. The TIFF reader uses it for files that store
+// white as zero.
 #include "transforms/transform.h"
 
 class TNegativeTransform : public TImageTransform {
@@ -12,6 +12,7 @@ public:
     static constexpr const char *StaticClassName = "TNegativeTransform";
     const char *ClassName() const override { return StaticClassName; }
 
+    // Progress per row, except for palette-colour images (0 and 100 only).
     void Apply(TDibGraphic &graphic) override;
     // dest := source, then Apply(dest).
     void ApplyOnDest(const TDibGraphic &source, TDibGraphic &dest) override;

@@ -31,3 +31,9 @@ void TImageTransform::ApplyOnDest(const TDibGraphic &, TDibGraphic &)
     std::snprintf(message, sizeof message, "Method %s not implemented for %s class", "\"ApplyOnDest\"", ClassName());
     throw EVantrelError(message);
 }
+
+void TImageTransform::RequirePixels(const TDibGraphic &source)
+{
+    if (source.Empty() || source.Width() <= 0 || source.Height() <= 0)
+        throw EVantrelError("Cannot transform an empty image");
+}

@@ -60,4 +60,7 @@ protected:
         ReportedPercent = ReportProgress(this, current, low, ReportedPercent, high, OnProgress);
     }
     void BeginRun() { ReportedPercent = kNoPercentYet; }
+    // Raises EVantrelError "Cannot transform an empty image" for an image
+    // without pixels, before anything is changed.
+    static void RequirePixels(const TDibGraphic &source);
 };

@@ -26,32 +26,8 @@ for tool in convert vips; do
   command -v $tool >/dev/null || { echo "missing $tool" >&2; exit 1; }
 done
 
-# A page-like test picture: gradients with text-like detail, made once.
-SRC=$WORK/page.ppm
-if [ ! -f "$SRC" ]; then
-  convert -size 2480x3508 gradient:white-steelblue \
-    \( -size 2480x3508 pattern:checkerboard -blur 0x2 \) -compose multiply -composite \
-    -depth 8 "$SRC"
-fi
-convert "$SRC" -type truecolor BMP3:"$WORK/a4_24.bmp"
-convert "$SRC" -colorspace gray -type palette -colors 256 -compress none BMP3:"$WORK/a4_8.bmp"
-convert "$SRC" -threshold 60% -type bilevel BMP3:"$WORK/a4_1.bmp"
-convert "$WORK/a4_24.bmp" "$WORK/a4_24.ppm"
-convert "$WORK/a4_8.bmp" -colorspace gray "$WORK/a4_8.pgm"
-convert "$WORK/a4_1.bmp" "$WORK/a4_1.pbm"
-
-# median wall time in seconds of RUNS runs of the command
-median() {
-  local times=()
-  for _ in $(seq "$RUNS"); do
-    local t0 t1
-    t0=$(date +%s.%N)
-    "$@" >/dev/null 2>&1
-    t1=$(date +%s.%N)
-    times+=("$(awk -v a="$t0" -v b="$t1" 'BEGIN {printf "%.6f", b - a}')")
-  done
-  printf '%s\n' "${times[@]}" | sort -g | awk '{a[NR]=$1} END {printf "%.4f", a[int((NR+1)/2)]}'
-}
+. "$REPO/bench/pages.sh"
+make_pages "$WORK"
 
 printf '%-8s %12s %12s %12s %10s\n' input borvane-img convert vips ratio
 for bits in 1 8 24; do

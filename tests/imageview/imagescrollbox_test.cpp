@@ -358,12 +358,24 @@ TEST_F(ImageScrollBoxDisplayTest, MouseModes)
     view.verticalScrollBar()->setValue(0);
     view.SetZoomPercent(50);
     view.SetMouseMode(mmQuickSelect);
+    view.Graphic()->SetPixelRgb(20, 40, Rgb(1, 2, 3));   // the corners of the selection below
+    view.Graphic()->SetPixelRgb(61, 121, Rgb(4, 5, 6));
     QRect selected;
-    view.OnQuickSelect = [&](TImageScrollBox *, TDibGraphic *, const QRect &r) { selected = r; };
+    TDibGraphic piece;
+    view.OnQuickSelect = [&](TImageScrollBox *, TDibGraphic *g, const QRect &r) {
+        selected = r;
+        piece.Assign(g);
+    };
     SendMouse(vp, QEvent::MouseButtonPress, {10, 20}, Qt::LeftButton);
     SendMouse(vp, QEvent::MouseMove, {30, 60}, Qt::LeftButton);
     SendMouse(vp, QEvent::MouseButtonRelease, {30, 60}, Qt::NoButton);
     EXPECT_EQ(selected, QRect(20, 40, 42, 82));
+    // The handler gets that piece of the image.
+    ASSERT_EQ(piece.Width(), 42);
+    ASSERT_EQ(piece.Height(), 82);
+    EXPECT_EQ(piece.ImageFormat(), view.Graphic()->ImageFormat());
+    EXPECT_EQ(piece.GetPixelRgb(0, 0), Rgb(1, 2, 3));
+    EXPECT_EQ(piece.GetPixelRgb(41, 81), Rgb(4, 5, 6));
 
     // None: nothing scrolls or selects, but the mouse events still arrive.
     view.SetMouseMode(mmNone);

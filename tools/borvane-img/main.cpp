@@ -3,9 +3,10 @@
 //   borvane-img info FILE
 //       each image's class, width, height, pixel format and resolution, and
 //       the number of images in the file
-//   borvane-img convert IN OUT.bmp [--image N]
+//   borvane-img convert IN OUT.bmp [--image N] [OPERATION ...]
 //       writes image N (default 1) of IN, in any registered format, as the BMP
-//       data pages are stored as
+//       data pages are stored as, after the image operations given, in their
+//       order (tools/borvane-img/operations.h; --help lists them)
 //
 // Files whose extension has no registered class are read by Qt's own readers,
 // as the page viewer does. Exit status: 0 done, 1 failed, 2 bad usage.
@@ -14,6 +15,8 @@
 #include "formats/formats.h"
 #include "formats/png/pnggraphic.h"
 #include "image/registry.h"
+#include "tools/borvane-img/operations.h"
+#include "tools/borvane-img/runtimedir.h"
 
 #include <QString>
 
@@ -27,13 +30,15 @@
 
 namespace {
 
-int Usage()
+int Usage(FILE *to = stderr)
 {
     std::fputs("usage: borvane-img info FILE\n"
-               "       borvane-img convert IN OUT.bmp [--image N]\n"
-               "       borvane-img scan [--type bw|gray|color] [--resolution DPI] PREFIX\n",
-               stderr);
-    return 2;
+               "       borvane-img convert IN OUT.bmp [--image N] [OPERATION ...]\n"
+               "       borvane-img scan [--type bw|gray|color] [--resolution DPI] PREFIX\n"
+               "operations, applied in the order given:\n",
+               to);
+    std::fputs(OperationsHelp().toLocal8Bit().constData(), to);
+    return to == stderr ? 2 : 0;
 }
 
 int Info(const QString &fileName)
@@ -50,7 +55,8 @@ int Info(const QString &fileName)
     return 0;
 }
 
-int Convert(const QString &in, const QString &out, int index)
+int Convert(const QString &in, const QString &out, int index,
+            const std::vector<std::unique_ptr<TImageTransform>> &operations)
 {
     if (GraphicClassForFile(out) != GraphicClassOf<TBitmapGraphic>()) {
         std::fprintf(stderr, "borvane-img: %s: only BMP files can be written\n", out.toLocal8Bit().constData());
@@ -62,7 +68,7 @@ int Convert(const QString &in, const QString &out, int index)
                      in.toLocal8Bit().constData(), count, index);
         return 1;
     }
-    const std::unique_ptr<TDibGraphic> g = LoadGraphicFile(in, index);
+    const std::unique_ptr<TDibGraphic> g = ApplyOperations(LoadGraphicFile(in, index), operations);
     // Written straight from the image memory: no copy into a TBitmapGraphic.
     TFileStream stream(out, TFileStream::fmCreate);
     WriteBmp(*g, stream);
@@ -75,6 +81,8 @@ int main(int argc, char **argv)
 {
     if (argc < 2)
         return Usage();
+    if (std::strcmp(argv[1], "--help") == 0)
+        return Usage(stdout);
     // What the program and its page viewer read, so info and convert read it too.
     RegisterAllFormats();
     // libpng's warnings do not stop a read; they are shown, as the program shows them.
@@ -83,23 +91,31 @@ int main(int argc, char **argv)
     // scanner's message loop an event loop; the tool draws nothing on screen,
     // so it needs no display either.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    UsePrivateRuntimeDir();
     QGuiApplication app(argc, argv);
     const char *command = argv[1];
     if (std::strcmp(command, "scan") == 0) return RunScanCommand(app.arguments().mid(2));
     try {
         if (std::strcmp(command, "info") == 0 && argc == 3)
             return Info(QString::fromLocal8Bit(argv[2]));
-        if (std::strcmp(command, "convert") == 0 && (argc == 4 || argc == 6)) {
+        if (std::strcmp(command, "convert") == 0 && argc >= 4) {
+            QStringList rest = app.arguments().mid(4);
             int index = 1;
-            if (argc == 6) {
-                if (std::strcmp(argv[4], "--image") != 0)
-                    return Usage();
+            if (!rest.isEmpty() && rest[0] == QLatin1String("--image")) {
                 bool ok = false;
-                index = QString::fromLocal8Bit(argv[5]).toInt(&ok);
+                index = rest.value(1).toInt(&ok);
                 if (!ok || index < 1)
                     return Usage();
+                rest = rest.mid(2);
             }
-            return Convert(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]), index);
+            std::vector<std::unique_ptr<TImageTransform>> operations;
+            try {
+                operations = ParseOperations(rest);
+            } catch (const EUsageError &e) {
+                std::fprintf(stderr, "borvane-img: %s\n", e.what());
+                return Usage();
+            }
+            return Convert(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]), index, operations);
         }
     } catch (const std::exception &e) {
         std::fprintf(stderr, "borvane-img: %s\n", e.what());

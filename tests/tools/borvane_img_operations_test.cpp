@@ -1,0 +1,185 @@
+// borvane-img convert with image operations: each runs its transform in the
+// order given, with the defaults for what is not given.
+#include <gtest/gtest.h>
+
+#include "formats/bitmapgraphic.h"
+#include "transforms/antialias.h"
+#include "transforms/brightness.h"
+#include "transforms/contrast.h"
+#include "transforms/convolution.h"
+#include "transforms/crop.h"
+#include "transforms/flip.h"
+#include "transforms/gamma.h"
+#include "transforms/gray.h"
+#include "transforms/negative.h"
+#include "transforms/rotate.h"
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+
+#include <cstring>
+#include <functional>
+#include <memory>
+
+namespace {
+
+struct ToolRun {
+    int exitCode;
+    QString out, err;
+};
+
+// Runs borvane-img as a script would, without a session's runtime folder.
+ToolRun BorvaneImg(const QStringList &args)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(BORVANE_BIN_DIR "/borvane-img"), args);
+    if (!p.waitForFinished(60000))
+        return {-1, {}, {}};
+    return {p.exitCode(), QString::fromLocal8Bit(p.readAllStandardOutput()),
+            QString::fromLocal8Bit(p.readAllStandardError())};
+}
+
+const QString kData = QStringLiteral(BORVANE_TEST_DATA "/bmp/");
+
+using Steps = std::vector<std::function<std::unique_ptr<TImageTransform>()>>;
+
+template <class T>
+std::unique_ptr<TImageTransform> Default()
+{
+    return std::make_unique<T>();
+}
+
+std::unique_ptr<TImageTransform> Rotate(double degrees)
+{
+    auto t = std::make_unique<TRotateTransform>();
+    t->Degrees = degrees;
+    return t;
+}
+
+TEST(BorvaneImgOperations, EachRunsItsTransformInTheOrderGiven)
+{
+    const struct {
+        const char *file;
+        QStringList operations;
+        Steps steps;
+    } cases[] = {
+        {"nb_win_24.bmp", {"--rotate", "90"}, {[] { return Rotate(90); }}},
+        {"nb_win_24.bmp", {"--rotate", "-30", "--flip-h"}, {[] { return Rotate(-30); }, Default<TFlipHorizontalTransform>}},
+        {"nb_win_8.bmp", {"--flip-v", "--negative"}, {Default<TFlipVerticalTransform>, Default<TNegativeTransform>}},
+        {"nb_win_24.bmp",
+         {"--crop", "1", "2", "3", "4"},
+         {[] {
+             auto t = std::make_unique<TCropTransform>();
+             t->CutLeft = 1, t->CutTop = 2, t->CutRight = 3, t->CutBottom = 4;
+             return std::unique_ptr<TImageTransform>(std::move(t));
+         }}},
+        {"nb_win_4.bmp",
+         {"--brightness", "-7.5", "--contrast", "less"},
+         {[] {
+              auto t = std::make_unique<TBrightnessTransform>();
+              t->SetLightnessStep(-7.5);
+              return std::unique_ptr<TImageTransform>(std::move(t));
+          },
+          [] {
+              auto t = std::make_unique<TContrastTransform>();
+              t->MoreContrast = false;
+              return std::unique_ptr<TImageTransform>(std::move(t));
+          }}},
+        {"nb_win_24.bmp",
+         {"--gamma", "10", "--gray"},
+         {[] {
+              auto t = std::make_unique<TGammaTransform>();
+              t->SetGammaValue(10); // 7.0
+              return std::unique_ptr<TImageTransform>(std::move(t));
+          },
+          Default<TConvertToGrayTransform>}},
+        {"nb_win_24.bmp",
+         {"--sharpen", "--smooth", "60", "--edge", "--emboss"},
+         {Default<TSharpenTransform>,
+          [] {
+              auto t = std::make_unique<TSmoothTransform>();
+              t->Strength = 60;
+              return std::unique_ptr<TImageTransform>(std::move(t));
+          },
+          Default<TEdgeTransform>, Default<TEmbossTransform>}},
+        {"nb_win_1.bmp", {"--antialias", "--sharpen", "30"}, {Default<TAntiAliasTransform>, [] {
+              auto t = std::make_unique<TSharpenTransform>();
+              t->Strength = 30;
+              return std::unique_ptr<TImageTransform>(std::move(t));
+          }}},
+        {"nb_win_1.bmp", {"--image", "1", "--rotate", "270"}, {[] { return Rotate(270); }}},
+    };
+    QTemporaryDir dir;
+    const QString out = dir.filePath(QStringLiteral("out.bmp"));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.file << " " << c.operations.join(' ').toStdString());
+        const ToolRun r = BorvaneImg(QStringList{"convert", kData + c.file, out} + c.operations);
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        // Normal runs print nothing at all.
+        EXPECT_EQ(r.err, QString());
+        EXPECT_EQ(r.out, QString());
+
+        auto expected = std::make_unique<TBitmapGraphic>();
+        expected->LoadFromFile(kData + c.file);
+        std::unique_ptr<TDibGraphic> image = std::move(expected);
+        for (const auto &make : c.steps) {
+            auto next = std::make_unique<TDibGraphic>();
+            make()->ApplyOnDest(*image, *next);
+            image = std::move(next);
+        }
+        TBitmapGraphic written;
+        written.LoadFromFile(out);
+        ASSERT_EQ(written.Width(), image->Width());
+        ASSERT_EQ(written.Height(), image->Height());
+        ASSERT_EQ(written.ImageSize(), image->ImageSize());
+        EXPECT_EQ(std::memcmp(written.Bits(), image->Bits(), image->ImageSize()), 0);
+        EXPECT_EQ(ImageFormatBitCount(written.ImageFormat()), ImageFormatBitCount(image->ImageFormat()));
+    }
+}
+
+TEST(BorvaneImgOperations, HelpListsEveryOperation)
+{
+    const ToolRun r = BorvaneImg({"--help"});
+    EXPECT_EQ(r.exitCode, 0);
+    for (const char *name : {"--rotate DEGREES", "--flip-h", "--flip-v", "--crop LEFT TOP RIGHT BOTTOM", "--negative",
+                             "--brightness STEP", "--contrast more|less", "--gamma VALUE", "--gray",
+                             "--sharpen [STRENGTH]", "--smooth [STRENGTH]", "--edge", "--emboss", "--antialias"})
+        EXPECT_TRUE(r.out.contains(QLatin1String(name))) << name;
+    EXPECT_EQ(r.err, QString());
+}
+
+TEST(BorvaneImgOperations, BadOperationsAreUsageErrorsAndFailedTransformsAreErrors)
+{
+    const struct {
+        QStringList operations;
+        int exitCode;
+        const char *message;
+    } cases[] = {
+        {{"--spin"}, 2, "unknown operation '--spin'"},
+        {{"--rotate"}, 2, "--rotate needs DEGREES"},
+        {{"--rotate", "left"}, 2, "'left' is not a valid floating point value"},
+        {{"--crop", "1", "2", "3"}, 2, "--crop needs LEFT TOP RIGHT BOTTOM"},
+        {{"--crop", "1", "2", "x", "4"}, 2, "'x' is not a valid integer value"},
+        {{"--contrast", "lots"}, 2, "--contrast takes more or less"},
+        {{"--sharpen", "300"}, 2, "'300' is not a valid integer value"},
+        {{"--crop", "7", "0", "7", "0"}, 1, "Invalid crop parameters"},
+        {{"--crop", "-1", "0", "0", "0"}, 1, "Invalid crop parameters"},
+        {{"--rotate", "nan"}, 1, "Rotation angle must be a finite number"},
+    };
+    QTemporaryDir dir;
+    const QString out = dir.filePath(QStringLiteral("out.bmp"));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.operations.join(' ').toStdString());
+        const ToolRun r = BorvaneImg(QStringList{"convert", kData + "nb_win_24.bmp", out} + c.operations);
+        EXPECT_EQ(r.exitCode, c.exitCode);
+        EXPECT_TRUE(r.err.contains(QLatin1String(c.message))) << r.err.toStdString();
+        EXPECT_FALSE(QFile::exists(out));
+    }
+}
+
+} // namespace

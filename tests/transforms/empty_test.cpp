@@ -1,0 +1,63 @@
+// Every transform refuses an image without pixels and leaves Dest alone.
+#include <gtest/gtest.h>
+
+#include "transforms/brightness.h"
+#include "transforms/contrast.h"
+#include "transforms/convolution.h"
+#include "transforms/crop.h"
+#include "transforms/flip.h"
+#include "transforms/gamma.h"
+#include "transforms/gray.h"
+#include "transforms/negative.h"
+#include "transforms/rotate.h"
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+TEST(EmptyImageTest, EveryTransformFailsCleanly)
+{
+    std::vector<std::unique_ptr<TImageTransform>> all;
+    all.push_back(std::make_unique<TFlipHorizontalTransform>());
+    all.push_back(std::make_unique<TFlipVerticalTransform>());
+    for (double degrees : {0.0, 90.0, 180.0, 270.0, 33.0}) {
+        auto r = std::make_unique<TRotateTransform>();
+        r->Degrees = degrees;
+        all.push_back(std::move(r));
+    }
+    all.push_back(std::make_unique<TCropTransform>());
+    auto crop = std::make_unique<TCropTransform>();
+    crop->CutLeft = 1;
+    all.push_back(std::move(crop));
+    all.push_back(std::make_unique<TNegativeTransform>());
+    all.push_back(std::make_unique<TContrastTransform>());
+    all.push_back(std::make_unique<TBrightnessTransform>());
+    all.push_back(std::make_unique<TGammaTransform>());
+    all.push_back(std::make_unique<TConvertToGrayTransform>());
+    all.push_back(std::make_unique<TConvolutionTransform>());
+    all.push_back(std::make_unique<TSharpenTransform>());
+    all.push_back(std::make_unique<TSmoothTransform>());
+    all.push_back(std::make_unique<TEdgeTransform>());
+    all.push_back(std::make_unique<TEmbossTransform>());
+    for (const auto &t : all) {
+        SCOPED_TRACE(t->ClassName());
+        int reports = 0;
+        t->OnProgress = [&](TImageTransform *, uint8_t) { ++reports; };
+        TDibGraphic empty, dest;
+        dest.NewImage(2, 2, ifGray256, nullptr, 96, 96);
+        dest.SetPixelIndex(1, 1, 42);
+        try {
+            t->ApplyOnDest(empty, dest);
+            ADD_FAILURE() << "no exception";
+        } catch (const EVantrelError &e) {
+            EXPECT_STREQ(e.what(), "Cannot transform an empty image");
+        }
+        EXPECT_EQ(dest.GetPixelIndex(1, 1), 42u);
+        EXPECT_THROW(t->Apply(empty), EVantrelError);
+        EXPECT_TRUE(empty.Empty());
+        EXPECT_EQ(reports, 0);
+    }
+}
+
+} // namespace
