@@ -31,13 +31,13 @@ protected:
     const size_t savedLimit_ = ImageMemoryLimit();
 };
 
-// A PNG written by Qt: "PNG" has no class here, so Qt's readers read it.
-QString WritePng(const QString &path, int width, int height)
+// A PPM written by Qt: "PPM" has no class here, so Qt's readers read it.
+QString WritePpm(const QString &path, int width, int height)
 {
     QImage picture(width, height, QImage::Format_RGB888);
     picture.fill(qRgb(10, 200, 30));
     picture.setPixel(0, 0, qRgb(255, 0, 0));
-    EXPECT_TRUE(picture.save(path, "PNG"));
+    EXPECT_TRUE(picture.save(path, "PPM"));
     return path;
 }
 
@@ -49,7 +49,9 @@ TEST_F(FileLoad, RegisteringAgainAddsNothingAndKeepsTheOrder)
     RegisterViewerFormats();
     RegisterAllFormats();
     EXPECT_EQ(GraphicFilter(), once);
-    EXPECT_EQ(once.section(QStringLiteral(";;"), 0, 0), QStringLiteral("All images (*.bmp *.ico *.wmf *.emf)"));
+    EXPECT_EQ(once.section(QStringLiteral(";;"), 0, 0),
+              QStringLiteral("All images (*.tif *.tiff *.jpg *.jpeg *.pcx *.pcc *.dcx *.tga *.vst *.afi *.png *.bmp "
+                             "*.ico *.wmf *.emf)"));
 }
 
 TEST_F(FileLoad, TheViewerAddsItsFormatsAfterTheStartUpOnes)
@@ -76,7 +78,7 @@ TEST_F(FileLoad, ARegisteredExtensionIsReadByItsClass)
 
 TEST_F(FileLoad, AnUnregisteredExtensionIsReadByQt)
 {
-    const QString file = WritePng(Path("page.png"), 40, 30);
+    const QString file = WritePpm(Path("page.ppm"), 40, 30);
     EXPECT_EQ(GraphicFileImageCount(file), 1);
     const std::unique_ptr<TDibGraphic> g = LoadGraphicFile(file, 0);
     EXPECT_STREQ(g->ClassName(), "TDibGraphic");
@@ -90,7 +92,7 @@ TEST_F(FileLoad, AnUnregisteredExtensionIsReadByQt)
 TEST_F(FileLoad, QtsReadersAreHeldToTheImageMemoryLimit)
 {
     // 2000 x 2000 decodes to 16 MB in Qt's 32-bit layout: beyond a 4 MB limit.
-    const QString file = WritePng(Path("big.png"), 2000, 2000);
+    const QString file = WritePpm(Path("big.ppm"), 2000, 2000);
     SetImageMemoryLimit(size_t(4) << 20);
     try {
         LoadGraphicFile(file, 1);
@@ -104,11 +106,11 @@ TEST_F(FileLoad, QtsReadersAreHeldToTheImageMemoryLimit)
 
 TEST_F(FileLoad, WhatQtCannotReadIsRefusedWithTheFileName)
 {
-    const QString file = Path("broken.png");
+    const QString file = Path("broken.ppm");
     {
         QFile f(file);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("\x89PNG\r\n\x1a\n not a picture");
+        f.write("P6\n not a picture");
     }
     try {
         LoadGraphicFile(file, 1);
