@@ -236,26 +236,62 @@ void TPlayer::SelectStock(uint32_t which)
 
 // ---------------------------------------------------------------- clipping
 
+namespace {
+
+// A clip region holds at most this many rectangles. Each operation costs what
+// the regions it combines hold, so without a bound a picture that cuts its clip
+// with thousands of distinct rectangles costs the square of its record count
+// (4,000 ExcludeClipRect records took minutes). An operation whose result
+// would pass the bound is dropped and the clip stays as it was: such a picture
+// then draws slightly more than it asked for, in a bounded time. 16,384
+// rectangles is far beyond what real drawings use (a page of text clipped
+// glyph by glyph stays in the hundreds).
+constexpr int kMaxClipRects = 16384;
+
+// Pixels of a path in target pixels, filled by its own rule.
+QRegion RegionOf(const QPainterPath &path)
+{
+    const Qt::FillRule rule = path.fillRule();
+    QRegion region;
+    for (const QPolygonF &polygon : path.toFillPolygons()) {
+        const QRegion piece(polygon.toPolygon(), rule);
+        region = rule == Qt::OddEvenFill ? region.xored(piece) : region.united(piece);
+        if (region.rectCount() > kMaxClipRects)
+            return QRegion(path.boundingRect().toAlignedRect());
+    }
+    return region;
+}
+
+} // namespace
+
+void TPlayer::ReplaceClip(const QRegion *clip)
+{
+    dc_.clipped = clip != nullptr;
+    dc_.clip = clip ? *clip : QRegion();
+    dc_.clipId = nextClipId_++;
+}
+
 void TPlayer::SetClip(const QPainterPath *target, int mode)
 {
     if (!target) { // no region: clipping off
         if (mode == 5)
-            dc_.clipped = false;
+            ReplaceClip(nullptr);
         return;
     }
-    QPainterPath current = dc_.clip;
-    if (!dc_.clipped) {
-        current = QPainterPath();
-        current.addRect(QRectF(-1e7, -1e7, 2e7, 2e7));
-    }
+    const QRegion region = RegionOf(*target);
+    // Without a clip everything is visible: the whole target and far beyond.
+    const QRegion current = dc_.clipped ? dc_.clip : QRegion(-(1 << 24), -(1 << 24), 1 << 25, 1 << 25);
+    QRegion result;
     switch (mode) {
-    case 1: dc_.clip = current.intersected(*target); break;
-    case 2: dc_.clip = current.united(*target); break;
-    case 3: dc_.clip = current.united(*target).subtracted(current.intersected(*target)); break;
-    case 4: dc_.clip = current.subtracted(*target); break;
-    default: dc_.clip = *target; break;
+    case 1: result = current.intersected(region); break;
+    case 2: result = current.united(region); break;
+    case 3: result = current.xored(region); break;
+    case 4: result = current.subtracted(region); break;
+    default: result = region; break;
     }
-    dc_.clipped = true;
+    if (result.rectCount() > kMaxClipRects)
+        return;
+    ReplaceClip(&result);
 }
 
 void TPlayer::IntersectClip(const QRectF &logical)
@@ -278,7 +314,8 @@ void TPlayer::OffsetClip(double dx, double dy)
         return;
     const QTransform m = Map();
     const QPointF d = m.map(QPointF(dx, dy)) - m.map(QPointF(0, 0));
-    dc_.clip.translate(d);
+    const QRegion moved = dc_.clip.translated(d.toPoint());
+    ReplaceClip(&moved);
 }
 
 // ---------------------------------------------------------------- paths
@@ -383,11 +420,18 @@ QBrush TPlayer::MakeBrush(const TGdiObject &b) const
 
 void TPlayer::Prepare()
 {
+    // The clip is handed to the painter only when it changed: a region of many
+    // rectangles costs its size each time it is set. It is set in target
+    // pixels; the painter keeps it when the transform changes afterwards.
+    if (painterClipId_ != dc_.clipId) {
+        painter_.setTransform(base_);
+        if (dc_.clipped)
+            painter_.setClipRegion(dc_.clip);
+        else
+            painter_.setClipping(false);
+        painterClipId_ = dc_.clipId;
+    }
     painter_.setTransform(Map() * base_);
-    if (dc_.clipped)
-        painter_.setClipPath(Map().inverted().map(dc_.clip));
-    else
-        painter_.setClipping(false);
 }
 
 void TPlayer::Draw(const QPainterPath &path, bool fill, bool stroke)
@@ -641,15 +685,13 @@ void TPlayer::TextOut(QPointF at, const QString &text, const std::vector<double>
     }
 
     const QPointF origin = m.map(at);
+    Prepare();
     painter_.setTransform(base_);
-    if (dc_.clipped)
-        painter_.setClipPath(dc_.clip);
-    else
-        painter_.setClipping(false);
     if (rect && clipToRect) {
         QPainterPath r;
         r.addPolygon(m.map(QPolygonF(rect->normalized())));
         painter_.setClipPath(r, dc_.clipped ? Qt::IntersectClip : Qt::ReplaceClip);
+        painterClipId_ = kPainterClipUnknown; // no longer the DC's clip alone
     }
     painter_.translate(origin);
     painter_.rotate(-dc_.font.escapement / 10.0);

@@ -15,6 +15,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPen>
+#include <QRegion>
 #include <QTransform>
 
 #include <cstdint>
@@ -83,7 +84,10 @@ struct TDcState {
     QTransform world;
     QPointF current;               // current position, logical
     bool clipped = false;
-    QPainterPath clip;             // in target pixels
+    // Target pixels, as a GDI clip region is device pixels: a set of
+    // rectangles whose operations cost what they hold, never more.
+    QRegion clip;
+    uint64_t clipId = 0;           // changes whenever clip or clipped does
     bool arcClockwise = false;
 };
 
@@ -158,6 +162,8 @@ private:
     QPen MakePen() const;
     QBrush MakeBrush(const TGdiObject &brush) const;
     void Prepare();
+    // Replaces the clip (or turns it off) and gives it a new identity.
+    void ReplaceClip(const QRegion *clip);
     void Draw(const QPainterPath &path, bool fill, bool stroke);
     void AddToPath(const QPainterPath &path, bool closed);
     // A closed figure: added to the open path bracket, or else filled and
@@ -171,6 +177,11 @@ private:
     TDcState dc_;
     std::vector<TDcState> saved_;
     std::vector<TGdiObject> objects_;
+    // The clip the painter holds: dc_.clipId when it was set from the DC,
+    // kPainterClipUnknown after something else changed it.
+    static constexpr uint64_t kPainterClipUnknown = ~uint64_t(0);
+    uint64_t painterClipId_ = kPainterClipUnknown;
+    uint64_t nextClipId_ = 1;
     bool pathOpen_ = false;
     // The open path bracket, in device units (mapped as each piece is added).
     QPainterPath path_;

@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Times `borvane-img convert` on metafiles that used to freeze the program:
+# a WMF and an EMF whose clip is cut by 4,000 distinct ExcludeClipRect
+# records (and 20,000), and an EMF of 200,000 drawing records. Whole process,
+# median of RUNS runs, Release build. Not part of the test suite.
+#
+#   bash bench/metafile/run.sh
+#   RUNS=9 BORVANE_IMG=/path/to/borvane-img bash bench/metafile/run.sh
+set -euo pipefail
+REPO=$(cd "$(dirname "$0")/../.." && pwd)
+RUNS=${RUNS:-5}
+WORK=${WORK:-$(mktemp -d /tmp/borvane-bench-metafile.XXXXXX)}
+if [ -z "${BORVANE_IMG:-}" ]; then
+  BUILD=${BUILD:-$REPO/build-release}
+  cmake -S "$REPO" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBORVANE_SANITIZE=OFF >/dev/null
+  cmake --build "$BUILD" -j2 --target borvane-img >/dev/null
+  BORVANE_IMG=$BUILD/bin/borvane-img
+fi
+python3 "$REPO/bench/metafile/make_files.py" "$WORK" 4000
+python3 "$REPO/bench/metafile/make_files.py" "$WORK" 20000
+
+median() {
+  local times=()
+  for _ in $(seq "$RUNS"); do
+    local t0 t1
+    t0=$(date +%s.%N)
+    "$@" >/dev/null 2>&1
+    t1=$(date +%s.%N)
+    times+=("$(awk -v a="$t0" -v b="$t1" 'BEGIN {printf "%.6f", b - a}')")
+  done
+  printf '%s\n' "${times[@]}" | sort -g | awk '{a[NR]=$1} END {printf "%.3f", a[int((NR+1)/2)]}'
+}
+
+printf '%-22s %10s\n' file seconds
+for f in exclude4000.wmf exclude4000.emf exclude20000.wmf exclude20000.emf long200000.emf; do
+  printf '%-22s %10s\n' "$f" "$(median "$BORVANE_IMG" convert "$WORK/$f" "$WORK/out.bmp")"
+done
+echo "load: $(uptime | sed 's/.*load average: //')"
