@@ -302,6 +302,7 @@ void TDataSet::Open() {
 void TDataSet::Close() {
     if (!Active()) return;
     if (BeforeClose) BeforeClose(*this);
+    if (state_ == dsEdit) InternalEndEdit();
     rows_.clear();
     visible_.clear();
     editRow_.clear();
@@ -497,6 +498,7 @@ void TDataSet::Edit() {
         Insert();
         return;
     }
+    InternalEdit();
     editRow_ = rows_[visible_[cur_]];
     oldRow_ = editRow_;
     state_ = dsEdit;
@@ -545,6 +547,7 @@ void TDataSet::Cancel() {
         return;
     }
     if (state_ == dsEdit) {
+        InternalEndEdit();
         editRow_.clear();
         oldRow_.clear();
         state_ = dsBrowse;
@@ -794,7 +797,7 @@ void TIBQuery::InternalOpen() {
     }
 }
 
-void TIBQuery::ExecuteModify(const QString &statement, const Row &current, const Row &old) {
+uint64_t TIBQuery::ExecuteModify(const QString &statement, const Row &current, const Row &old) {
     QStringList names;
     QString sql = fb::ConvertNamedParams(statement, &names);
     std::vector<QVariant> params;
@@ -823,8 +826,24 @@ void TIBQuery::ExecuteModify(const QString &statement, const Row &current, const
             blobData.push_back(false);
         }
     }
-    Database()->impl()->conn.Execute(sql, params, blobData);
+    // An update runs in the transaction its editing began in (on a server);
+    // a failed one leaves none behind, so posting again saves this edit.
+    uint64_t affected = 0;
+    Database()->impl()->conn.Execute(sql, params, blobData, std::move(edit_), &affected);
+    return affected;
 }
+
+void TIBQuery::InternalEdit() {
+    // Only a server has other desks whose posts could meet this one; on the
+    // embedded engine the program is the only writer.
+    edit_.reset();
+    if (!Database()->Server.isEmpty()) {
+        Database()->Connect();
+        edit_ = Database()->impl()->conn.BeginEdit();
+    }
+}
+
+void TIBQuery::InternalEndEdit() { edit_.reset(); }
 
 void TIBQuery::InternalPrepare() {
     if (preparedSelect_ == SelectSQL && !SelectSQL.isEmpty()) return;
@@ -847,7 +866,13 @@ QStringList TIBQuery::KeyFields() const {
 void TIBQuery::InternalPost(bool inserting) {
     bool wroteBlob = false;
     for (const Cell &c : editRow_) wroteBlob |= c.blobLoaded;
-    ExecuteModify(inserting ? InsertSQL : ModifySQL, editRow_, oldRow_);
+    if (inserting) {
+        ExecuteModify(InsertSQL, editRow_, oldRow_);
+    } else if (ExecuteModify(ModifySQL, editRow_, oldRow_) == 0) {
+        // Another desk deleted the row (or its folder) meanwhile: saying so
+        // keeps the edit in the form instead of losing it without a word.
+        throw EDatabaseError(Name.toStdString() + ": the row no longer exists; another user has deleted it");
+    }
     // A written blob is known by its new stored id only after the commit:
     // read the row back so its bytes need not stay in memory.
     if (wroteBlob) RefetchCurrent();

@@ -32,6 +32,9 @@ public:
 };
 
 class TIBQuery;
+namespace fb {
+class EditTransaction;
+}
 
 class TIBDatabase {
 public:
@@ -235,6 +238,9 @@ protected:
     virtual void InternalDelete() = 0;
     virtual QByteArray InternalReadBlob(const QByteArray &blobId) const = 0;
     virtual int64_t InternalBlobSize(const QByteArray &blobId) const = 0;
+    // A row went into editing, or its editing ended without a post.
+    virtual void InternalEdit() {}
+    virtual void InternalEndEdit() {}
     // Learns the select's parameter names (before the first open).
     virtual void InternalPrepare() {}
     // Columns that identify a row (to find it again after a re-fetch).
@@ -342,11 +348,15 @@ protected:
 
     void InternalPrepare() override;
     QStringList KeyFields() const override;
+    void InternalEdit() override;
+    void InternalEndEdit() override;
 
 private:
-    void ExecuteModify(const QString &sql, const Row &current, const Row &old);
+    uint64_t ExecuteModify(const QString &sql, const Row &current, const Row &old);
     void RefetchCurrent();
     QString preparedSelect_;
+    // On a server, the transaction the row being edited will be updated in.
+    std::unique_ptr<fb::EditTransaction> edit_;
 };
 
 // A stored procedure without parameters, run by name.
