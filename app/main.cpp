@@ -3,19 +3,54 @@
 // and the image model lets go of its formats.
 #include <QCursor>
 #include <QGuiApplication>
+#include <QMessageBox>
+#include <QSettings>
+
+#include <cstdio>
+#include <vector>
 
 #include "app/application.h"
 #include "app/dmcenter.h"
 #include "app/mainform.h"
+#include "app/serverlogin.h"
+#include "platform/db/archive.h"
 #include "formats/formats.h"
 #include "image/waitcursor.h"
 #include "platform/core/appdir.h"
 #include "viewer/viewform.h"
 
 int main(int argc, char **argv) {
-    TBorvaneApplication app(argc, argv);
+    // --server is taken out before the application sees the arguments, so an
+    // image file given with it is still the first argument the viewer opens.
+    QStringList args;
+    for (int i = 0; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
+    QString server;
+    try {
+        server = TakeServerOption(args);
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "borvane: %s\n", e.what());
+        return 2;
+    }
+    std::vector<QByteArray> kept;
+    for (const QString &a : args) kept.push_back(a.toLocal8Bit());
+    std::vector<char *> keptArgv;
+    for (QByteArray &a : kept) keptArgv.push_back(a.data());
+    keptArgv.push_back(nullptr);
+    int keptArgc = static_cast<int>(kept.size());
+
+    TBorvaneApplication app(keptArgc, keptArgv.data());
+    QApplication::setOrganizationName(QStringLiteral("Borvane"));
     QApplication::setApplicationName(QStringLiteral("Borvane"));
     QApplication::setApplicationDisplayName(QStringLiteral("Borvane"));
+    TArchiveChoice archive;
+    try {
+        QSettings settings;   // ~/.config/Borvane/Borvane.conf
+        archive = ChooseArchive(server, settings);
+    } catch (const std::exception &e) {
+        QMessageBox::critical(nullptr, QStringLiteral("Borvane"), QString::fromUtf8(e.what()));
+        return 2;
+    }
+    if (NeedsPassword(archive) && !AskServerLogin(archive)) return 0;
     RegisterStartupFormats();
     SetWaitCursorHook([](bool busy) {
         if (busy) QGuiApplication::setOverrideCursor(Qt::WaitCursor);
@@ -24,7 +59,9 @@ int main(int argc, char **argv) {
     int rc;
     {
         TdmCenter dm;
+        dm.Archive = archive;
         TMainForm form(ProgramFolder());
+        form.setWindowTitle(MainWindowCaption(archive));
         InstallPageViewer(form);
         form.showMaximized();
         rc = app.exec();
