@@ -7,7 +7,6 @@
 #include <QSettings>
 
 #include <cstdio>
-#include <vector>
 
 #include "app/application.h"
 #include "app/dmcenter.h"
@@ -22,23 +21,14 @@
 int main(int argc, char **argv) {
     // --server is taken out before the application sees the arguments, so an
     // image file given with it is still the first argument the viewer opens.
-    QStringList args;
-    for (int i = 0; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
     QString server;
     try {
-        server = TakeServerOption(args);
+        server = TakeServerOption(argc, argv);
     } catch (const std::exception &e) {
         std::fprintf(stderr, "borvane: %s\n", e.what());
         return 2;
     }
-    std::vector<QByteArray> kept;
-    for (const QString &a : args) kept.push_back(a.toLocal8Bit());
-    std::vector<char *> keptArgv;
-    for (QByteArray &a : kept) keptArgv.push_back(a.data());
-    keptArgv.push_back(nullptr);
-    int keptArgc = static_cast<int>(kept.size());
-
-    TBorvaneApplication app(keptArgc, keptArgv.data());
+    TBorvaneApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Borvane"));
     QApplication::setApplicationName(QStringLiteral("Borvane"));
     QApplication::setApplicationDisplayName(QStringLiteral("Borvane"));

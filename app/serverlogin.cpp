@@ -34,6 +34,7 @@ bool AskServerLogin(TArchiveChoice &archive, QWidget *parent) {
 }
 
 QString MainWindowCaption(const TArchiveChoice &archive) {
-    return archive.IsLocal() ? QStringLiteral("Borvane")
-                             : QStringLiteral("Borvane - ") + archive.DisplayName();
+    // The window system shows "TITLE — Borvane" for any other title, so a
+    // server archive's name alone reads "filer:borvane — Borvane".
+    return archive.IsLocal() ? QStringLiteral("Borvane") : archive.DisplayName();
 }

@@ -19,6 +19,6 @@ public:
 // user cancelled (the program then ends without opening anything).
 bool AskServerLogin(TArchiveChoice &archive, QWidget *parent = nullptr);
 
-// "Borvane" for the local archive; with the server archive's name otherwise,
-// so every desk sees which archive it works in.
+// "Borvane" for the local archive; the server archive's name otherwise, so
+// every desk sees which archive it works in.
 QString MainWindowCaption(const TArchiveChoice &archive);

@@ -102,6 +102,19 @@ QString TakeServerOption(QStringList &args) {
     return value;
 }
 
+QString TakeServerOption(int &argc, char **argv) {
+    QStringList args;
+    for (int i = 0; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
+    const QString value = TakeServerOption(args);
+    // Options were only taken out: what is left is a subsequence of argv.
+    int kept = 0;
+    for (int i = 0; i < argc; ++i)
+        if (kept < args.size() && QString::fromLocal8Bit(argv[i]) == args[kept]) argv[kept++] = argv[i];
+    argc = kept;
+    argv[argc] = nullptr;
+    return value;
+}
+
 TArchiveChoice ChooseArchive(const QString &serverOption, QSettings &settings) {
     TArchiveChoice a = serverOption.isEmpty() ? ReadArchiveSettings(settings) : ParseArchive(serverOption);
     if (a.IsLocal()) return a;

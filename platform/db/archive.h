@@ -49,6 +49,9 @@ void WriteArchiveSettings(QSettings &settings, const TArchiveChoice &archive);  
 // the caller) and returns VALUE; empty when the option is absent. Raises
 // EDatabaseError when the option has no value.
 QString TakeServerOption(QStringList &args);
+// The same on a program's own argc/argv, before the application object is
+// made from them (so an image file given with it stays the first argument).
+QString TakeServerOption(int &argc, char **argv);
 
 // The archive of this run: the --server value when given, else the settings
 // file; the user name and password of a server archive filled from

@@ -54,7 +54,7 @@ TEST(ServerLogin, CancelLeavesTheArchiveWithoutPassword) {
 
 TEST(ServerLogin, CaptionNamesAServerArchiveOnly) {
     EXPECT_EQ(MainWindowCaption(TArchiveChoice()), QStringLiteral("Borvane"));
-    EXPECT_EQ(MainWindowCaption(ServerArchive(QString())), QStringLiteral("Borvane - filer/3051:borvane"));
+    EXPECT_EQ(MainWindowCaption(ServerArchive(QString())), QStringLiteral("filer/3051:borvane"));
 }
 
 }  // namespace

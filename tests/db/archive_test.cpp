@@ -56,6 +56,23 @@ TEST(ArchiveChoice, CommandLineOptionIsTakenOutOfTheArguments) {
         EXPECT_THROW(TakeServerOption(missing), EDatabaseError);
 }
 
+TEST(ArchiveChoice, ProgramArgumentsLoseTheOptionAndKeepTheImageFileFirst) {
+    char prog[] = "borvane", opt[] = "--server", value[] = "filer:borvane", file[] = "page.tif";
+    char *argv[] = {prog, opt, value, file, nullptr};
+    int argc = 4;
+    EXPECT_EQ(TakeServerOption(argc, argv), QStringLiteral("filer:borvane"));
+    ASSERT_EQ(argc, 2);
+    EXPECT_STREQ(argv[0], "borvane");
+    EXPECT_STREQ(argv[1], "page.tif");
+    EXPECT_EQ(argv[2], nullptr);
+
+    char *plain[] = {prog, file, nullptr};
+    int plainArgc = 2;
+    EXPECT_TRUE(TakeServerOption(plainArgc, plain).isEmpty());
+    EXPECT_EQ(plainArgc, 2);
+    EXPECT_STREQ(plain[1], "page.tif");
+}
+
 class ArchiveSettings : public ::testing::Test {
 protected:
     void SetUp() override {
