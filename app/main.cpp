@@ -4,10 +4,15 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QSettings>
+
+#include <cstdio>
 
 #include "app/application.h"
 #include "app/childwindows.h"
 #include "app/mainform.h"
+#include "app/serverlogin.h"
+#include "platform/db/archive.h"
 #include "formats/formats.h"
 #include "formats/png/pnggraphic.h"
 #include "image/waitcursor.h"
@@ -15,9 +20,28 @@
 #include "store/dmcenter.h"
 
 int main(int argc, char **argv) {
+    // --server is taken out before the application sees the arguments, so an
+    // image file given with it is still the first argument the viewer opens.
+    QString server;
+    try {
+        server = TakeServerOption(argc, argv);
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "borvane: %s\n", e.what());
+        return 2;
+    }
     TBorvaneApplication app(argc, argv);
+    QApplication::setOrganizationName(QStringLiteral("Borvane"));
     QApplication::setApplicationName(QStringLiteral("Borvane"));
     QApplication::setApplicationDisplayName(QStringLiteral("Borvane"));
+    TArchiveChoice archive;
+    try {
+        QSettings settings;   // ~/.config/Borvane/Borvane.conf
+        archive = ChooseArchive(server, settings);
+    } catch (const std::exception &e) {
+        QMessageBox::critical(nullptr, QStringLiteral("Borvane"), QString::fromUtf8(e.what()));
+        return 2;
+    }
+    if (NeedsPassword(archive) && !AskServerLogin(archive)) return 0;
     RegisterStartupFormats();
     SetPngWarningHook([](const std::string &message) {
         QMessageBox::warning(nullptr, QStringLiteral("PNG Error"), QString::fromStdString(message));
@@ -29,7 +53,9 @@ int main(int argc, char **argv) {
     int rc;
     {
         TdmCenter dm;
+        dm.Archive = archive;
         TMainForm form(ProgramFolder());
+        form.setWindowTitle(MainWindowCaption(archive));
         WireChildWindows(form);
         form.showMaximized();
         rc = app.exec();

@@ -70,6 +70,10 @@ TMainForm::TMainForm(const QString &programFolder, QWidget *parent)
     // Maximized; where no window manager maximizes it, it still covers the screen.
     if (QScreen *screen = QGuiApplication::primaryScreen()) resize(screen->availableSize());
     setWindowState(Qt::WindowMaximized);
+    RefreshAction = new QAction(this);
+    RefreshAction->setShortcut(QKeySequence::Refresh);
+    addAction(RefreshAction);
+    connect(RefreshAction, &QAction::triggered, this, [this] { Guarded([this] { RefreshLists(); }); });
 }
 
 TMainForm::~TMainForm() { FormDestroy(); }
@@ -344,6 +348,16 @@ void TMainForm::N2Click() { FilterDocumentDlg->Execute(); }
 void TMainForm::N6Click() {
     dmCenter->GroupFileTable.Close();
     dmCenter->GroupFileTable.Open();
+}
+
+void TMainForm::RefreshLists() {
+    TdmCenter &dm = *dmCenter;
+    // Re-listing the cabinets re-queries the folders, which would start again
+    // at the first one: the current folder is found again by its key.
+    const QVariant docNo = dm.DocumentTable.IsEmpty() ? QVariant() : dm.DocumentTableDOCNO->Value();
+    dm.GroupFileTable.Refresh();
+    dm.DocumentTable.Refresh();
+    if (docNo.isValid()) dm.DocumentTable.Locate(QStringLiteral("DOCNO"), docNo);
 }
 
 void TMainForm::N7Click() {

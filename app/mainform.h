@@ -48,6 +48,10 @@ public:
     QAction *mnuEditCabinet, *mnuEditDocument, *mnuDeleteCabinet, *mnuDeleteDocument;
     QAction *N1, *N2, *N6, *N7;
     QAction *N8, *mnuAbout, *mnuBackup, *mnuRestore, *mnuDeleteAll;
+    // F5: re-lists cabinets and folders, so what other desks on a shared
+    // archive added shows; the current cabinet and folder stay current.
+    QAction *RefreshAction;
+    void RefreshLists();
 
     // The windows a folder opens in: its pages (folders of page images) and
     // its attached files ("Y" folders). Each shows its window modally and

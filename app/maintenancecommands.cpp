@@ -77,7 +77,20 @@ void TMaintenanceCommands::RunService(const std::function<void(TServiceReport &)
     cleanUp();
 }
 
+namespace {
+
+// The server's files are not this desk's to name or replace: a shared archive
+// is backed up and restored on the server with borvane-admin.
+void RefuseOnServer(const TdmCenter &dm) {
+    if (!dm.Archive.IsLocal())
+        throw EDatabaseError("The archive " + dm.Archive.DisplayName().toStdString() +
+                             " is on a server: back it up and restore it there with borvane-admin");
+}
+
+}  // namespace
+
 void TMaintenanceCommands::mnuBackupClick() {
+    RefuseOnServer(dm_);
     if (MessageDlg(QStringLiteral("ระบบจะทำการจัดระเบียบและสำรองข้อมูลเพื่อเพิ่มประสิทธิภาพโปรแกรม\r\n"
                                   "ตอบ YES เพื่อยืนยันการทำงาน"),
                    mtInformation, {mrYes, mrNo}) != mrYes)
@@ -87,6 +100,7 @@ void TMaintenanceCommands::mnuBackupClick() {
 }
 
 void TMaintenanceCommands::mnuRestoreClick() {
+    RefuseOnServer(dm_);
     if (MessageDlg(QStringLiteral("ระบบจะทำการดึงข้อมูลที่สำรองและจัดระเบียบไว้กลับมาใช้งาน\r\n"
                                   "ตอบ YES เพื่อยืนยันการทำงาน"),
                    mtInformation, {mrYes, mrNo}) != mrYes)

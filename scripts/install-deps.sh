@@ -8,6 +8,7 @@ PKGS=(
   build-essential cmake ninja-build pkg-config git
   qt6-base-dev qt6-base-dev-tools libqt6svg6 qt6-qpa-plugins libgl-dev
   firebird3.0-server-core firebird3.0-utils firebird-dev libfbclient2
+  firebird3.0-server
   libtiff-dev libpng-dev libjpeg-dev zlib1g-dev
   libsane-dev sane-utils libsane1
   fonts-thai-tlwg fonts-dejavu-core

@@ -100,7 +100,10 @@ TdmCenter::~TdmCenter() {
     if (dmCenter == this) dmCenter = nullptr;
 }
 
-void TdmCenter::dbTambraBeforeConnect() { dbTambra.Path = DatabasePath; }
+void TdmCenter::dbTambraBeforeConnect() {
+    dbTambra.Path = DatabasePath;
+    ApplyArchive(Archive, dbTambra);   // a server archive, when one is chosen
+}
 
 void TdmCenter::GroupFileTableNewRecord(TDataSet &) {
     GroupFileTableGROUPID->SetAsInteger(dbTambra.GenId(QStringLiteral("GEN_GROUPID"), 1));

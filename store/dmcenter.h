@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "platform/db/archive.h"
 #include "platform/db/database.h"
 
 class TdmCenter {
@@ -46,6 +47,8 @@ public:
 
     // Full path of the database file; the main window fills it.
     QString DatabasePath;
+    // The archive of this run; local (the default) uses DatabasePath.
+    TArchiveChoice Archive;
 
     // The grid setting that draws ISPASSWD as a check box ticked for "N".
     static constexpr const char *DocumentTableControlType = "ISPASSWD;CheckBox;N;Y";

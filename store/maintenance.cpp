@@ -34,26 +34,6 @@ void ReplaceFile(const QString &work, const QString &target) {
     SyncPath(QFileInfo(target).absolutePath());
 }
 
-// Runs a started service to the end of its output, handing on every line.
-// Returns true when one of the lines contained finalText.
-bool ReadReport(TIBService &service, const TServiceReport &report, const QString &finalText) {
-    bool finished = false;
-    while (!service.Eof()) {
-        QString line = service.GetNextLine();
-        if (service.Eof()) break;   // the end of the output, not a line
-        if (line.contains(finalText)) finished = true;
-        if (report.Line) report.Line(line);
-    }
-    return finished;
-}
-
-// gbak's last words in a verbose run that went through to the end. Without
-// them the run stopped somewhere, even when the engine raised nothing: a
-// backup file cut short makes the embedded gbak ask the terminal for its next
-// volume and end without any error in the service's status or output.
-const QString kBackupDone = QStringLiteral("closing file, committing, and finishing");
-const QString kRestoreDone = QStringLiteral("finishing, closing, and going home");
-
 // An attachment of our own to the database a service works on, held for the
 // whole run. It fails at once with the engine's error when another program
 // has the database open (the embedded engine lets one process at a time in),
@@ -124,7 +104,7 @@ void BackupDatabase(TIBBackupService &service, const TIBDatabase &db, const QStr
         if (report.Started) report.Started();
         try {
             service.ServiceStart();
-            if (!ReadReport(service, report, kBackupDone))
+            if (!ReadServiceReport(service, report.Line, kBackupFinishedText))
                 throw EDatabaseError("Backup incomplete: the backup service stopped before it had finished");
         } catch (...) {
             QFile::remove(work);
@@ -160,7 +140,7 @@ void RestoreDatabase(TIBRestoreService &service, const TIBDatabase &db, const QS
         if (report.Started) report.Started();
         try {
             service.ServiceStart();
-            if (!ReadReport(service, report, kRestoreDone))
+            if (!ReadServiceReport(service, report.Line, kRestoreFinishedText))
                 throw EDatabaseError("Restore incomplete: the backup file ended before the restore had finished");
         } catch (...) {
             QFile::remove(work);

@@ -1,4 +1,7 @@
-// Measures the filing store on the embedded engine against plain files:
+// Measures the filing store against plain files, first on the embedded
+// engine, then on a Firebird server of its own on this machine (over TCP on
+// 127.0.0.1, as a desk reaches a shared archive; started as the server tests
+// start theirs):
 //  - opening a cabinet of 10,000 folders (the folder list's select),
 //  - storing and reading back a 26 MB page (an A4 300-dpi colour BMP),
 //  - the same bytes written to a plain file with fsync and read back.
@@ -18,6 +21,7 @@
 #include "platform/db/create.h"
 #include "schema/tambraschema.h"
 #include "store/dmcenter.h"
+#include "tests/server/firebirdserver.h"
 
 namespace {
 
@@ -38,25 +42,17 @@ void FillCabinet(TIBDatabase &db, int folders) {
     db.ExecuteImmediate(block.arg(folders));
 }
 
-}  // namespace
+// Makes the archive at db's place and fills a cabinet of 10,000 folders.
+void MakeArchive(TIBDatabase &db) {
+    CreateDatabase(db);
+    db.Connect();
+    ExecuteScript(db, TambraSchema());
+    FillCabinet(db, 10000);
+    db.Disconnect();
+}
 
-int main(int argc, char **argv) {
-    QCoreApplication app(argc, argv);
-    QTemporaryDir tmp(argc > 1 ? QString::fromLocal8Bit(argv[1]) + "/bench-XXXXXX" : QString());
-    const QString path = tmp.path() + "/TAMBRA.GDB";
-    {
-        TIBDatabase db;
-        db.Path = path;
-        CreateDatabase(db);
-        db.Connect();
-        ExecuteScript(db, TambraSchema());
-        FillCabinet(db, 10000);
-        db.Disconnect();
-    }
-    std::printf("database page size %d, forced writes on\n", kDatabasePageSize);
-
-    TdmCenter dm;
-    dm.DatabasePath = path;
+// Prints the figures of one archive; false when a result came back wrong.
+bool Measure(const char *where, TdmCenter &dm, const QString &workDir) {
     std::vector<double> open;
     dm.GroupFileTable.Open();
     for (int i = 0; i < 7; ++i) {
@@ -69,12 +65,12 @@ int main(int argc, char **argv) {
         open.push_back(Ms(t));
         if (i % 2 == 0 && dm.DocumentTable.RecordCount() != 10000) {
             std::fprintf(stderr, "expected 10000 folders, got %d\n", dm.DocumentTable.RecordCount());
-            return 1;
+            return false;
         }
     }
     dm.GroupFileTable.Locate("GROUPID", 1);
-    std::printf("open a cabinet of 10,000 folders: %.1f ms (median of %zu; target < 200 ms)\n", Median(open),
-                open.size());
+    std::printf("%s: open a cabinet of 10,000 folders: %.1f ms (median of %zu; target < 200 ms)\n", where,
+                Median(open), open.size());
 
     dm.ImageFileTable.Open();
     const qsizetype size = 2480LL * 3508 * 3 + 54;   // A4 at 300 dpi, 24-bit
@@ -82,7 +78,7 @@ int main(int argc, char **argv) {
     for (qsizetype i = 0; i < size; ++i) page[i] = static_cast<char>((i * 2654435761u) >> 24);
 
     std::vector<double> store, read, fileWrite, fileRead;
-    const QString plain = tmp.path() + "/plain.bmp";
+    const QString plain = workDir + "/plain.bmp";
     for (int i = 0; i < 5; ++i) {
         QElapsedTimer t;
         t.start();
@@ -95,24 +91,56 @@ int main(int argc, char **argv) {
         read.push_back(Ms(t));
         if (back != page) {
             std::fprintf(stderr, "page came back changed\n");
-            return 1;
+            return false;
         }
 
         t.restart();
         int fd = ::open(plain.toLocal8Bit().constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (fd < 0 || ::write(fd, page.constData(), size) != size || ::fsync(fd) != 0) return 1;
+        if (fd < 0 || ::write(fd, page.constData(), size) != size || ::fsync(fd) != 0) return false;
         ::close(fd);
         fileWrite.push_back(Ms(t));
         t.restart();
         QByteArray again(size, Qt::Uninitialized);
         fd = ::open(plain.toLocal8Bit().constData(), O_RDONLY);
-        if (fd < 0 || ::read(fd, again.data(), size) != size) return 1;
+        if (fd < 0 || ::read(fd, again.data(), size) != size) return false;
         ::close(fd);
         fileRead.push_back(Ms(t));
     }
     double s = Median(store), r = Median(read), w = Median(fileWrite), fr = Median(fileRead);
-    std::printf("store a 26 MB page: %.1f ms; plain write with fsync: %.1f ms; ratio %.2f (target < 10)\n", s, w,
-                s / w);
-    std::printf("read back a 26 MB page: %.1f ms; plain read: %.1f ms; ratio %.2f (target < 2)\n", r, fr, r / fr);
+    std::printf("%s: store a 26 MB page: %.1f ms; plain write with fsync: %.1f ms; ratio %.2f (target < 10)\n",
+                where, s, w, s / w);
+    std::printf("%s: read back a 26 MB page: %.1f ms; plain read: %.1f ms; ratio %.2f (target < 2)\n", where, r,
+                fr, r / fr);
+    std::fflush(stdout);
+    dm.dbTambra.Disconnect();
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    QCoreApplication app(argc, argv);
+    QTemporaryDir tmp(argc > 1 ? QString::fromLocal8Bit(argv[1]) + "/bench-XXXXXX" : QString());
+    std::printf("database page size %d, forced writes on\n", kDatabasePageSize);
+    {
+        TIBDatabase db;
+        db.Path = tmp.path() + "/TAMBRA.GDB";
+        MakeArchive(db);
+        TdmCenter dm;
+        dm.DatabasePath = db.Path;
+        if (!Measure("embedded", dm, tmp.path())) return 1;
+    }
+    {
+        PrivateFirebirdServer server;
+        TArchiveChoice archive = ParseArchive(server.ServerName() + ":" + server.DataFolder() + "TAMBRA.GDB");
+        archive.UserName = "SYSDBA";
+        archive.Password = server.Password();
+        TIBDatabase db;
+        ApplyArchive(archive, db);
+        MakeArchive(db);
+        TdmCenter dm;
+        dm.Archive = archive;
+        if (!Measure("server", dm, tmp.path())) return 1;
+    }
     return 0;
 }

@@ -45,6 +45,13 @@ void CreateDatabase(TIBDatabase &db, int pageSize) {
     status.dispose();
 }
 
+void DropDatabase(TIBDatabase &db) {
+    db.Disconnect();
+    fb::Connection conn;
+    conn.Attach(db.ConnectionString(), db.UserName, db.Password, db.Server.isEmpty());
+    conn.Drop();
+}
+
 QStringList SplitScript(const QString &script) {
     QStringList out;
     QString term = QStringLiteral(";");

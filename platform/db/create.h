@@ -13,6 +13,10 @@ constexpr int kDatabasePageSize = 16384;
 // Raises EDatabaseError when the file exists or the engine refuses.
 void CreateDatabase(TIBDatabase &db, int pageSize = kDatabasePageSize);
 
+// Deletes a database through a connection to it (a half-made one on a
+// server, where its file is not ours to remove). Raises EDatabaseError.
+void DropDatabase(TIBDatabase &db);
+
 // Splits a script into statements: ";" ends one unless "SET TERM" changed the
 // terminator; comments and quoted text are kept as they are; "SET TERM" and
 // "COMMIT" lines are handled by the splitter and not returned.

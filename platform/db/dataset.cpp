@@ -128,6 +128,7 @@ void TDataSet::Open() {
 void TDataSet::Close() {
     if (!Active()) return;
     if (BeforeClose) BeforeClose(*this);
+    if (state_ == dsEdit) InternalEndEdit();
     rows_.clear();
     visible_.clear();
     editRow_.clear();
@@ -338,6 +339,7 @@ void TDataSet::Edit() {
         Insert();
         return;
     }
+    InternalEdit();
     editRow_ = rows_[visible_[cur_]];
     oldRow_ = editRow_;
     state_ = dsEdit;
@@ -376,6 +378,7 @@ void TDataSet::Cancel() {
         return;
     }
     if (state_ == dsEdit) {
+        InternalEndEdit();
         editRow_.clear();
         oldRow_.clear();
         state_ = dsBrowse;

@@ -109,6 +109,9 @@ protected:
     virtual void InternalDelete() = 0;
     virtual QByteArray InternalReadBlob(const QByteArray &blobId) const = 0;
     virtual int64_t InternalBlobSize(const QByteArray &blobId) const = 0;
+    // A row went into editing, or its editing ended without a post.
+    virtual void InternalEdit() {}
+    virtual void InternalEndEdit() {}
     // Learns the select's parameter names (before the first open).
     virtual void InternalPrepare() {}
     // Columns that identify a row (to find it again after a re-fetch).

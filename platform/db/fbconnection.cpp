@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <utility>
 #include <unistd.h>
 
 using namespace Firebird;
@@ -208,6 +209,13 @@ void Connection::Detach() {
         att->release();
     }
     st.dispose();
+}
+
+void Connection::Drop() {
+    if (!att_) throw EDatabaseError("Database not connected");
+    statements_.clear();
+    Call([&](ThrowStatusWrapper *s) { att_->dropDatabase(s); });
+    att_ = nullptr;   // dropDatabase releases the attachment
 }
 
 ITransaction *Connection::Start(bool readOnly) {
@@ -461,9 +469,22 @@ void Connection::Select(const QString &sql, const std::vector<QVariant> &params,
     tx.Commit();
 }
 
+EditTransaction::~EditTransaction() { Transaction rollback(tra_); }
+
+std::unique_ptr<EditTransaction> Connection::BeginEdit() {
+    if (!att_) throw EDatabaseError("Database not connected");
+    // Snapshot: the update sees the row as it stood when editing began. Wait:
+    // an update of the same row that is under way elsewhere is waited for,
+    // and refused as a conflict if it commits.
+    const unsigned char tpb[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_concurrency, isc_tpb_wait};
+    ITransaction *tra = Call([&](ThrowStatusWrapper *s) { return att_->startTransaction(s, sizeof tpb, tpb); });
+    return std::unique_ptr<EditTransaction>(new EditTransaction(tra));
+}
+
 Values Connection::Execute(const QString &sql, const std::vector<QVariant> &params,
-                           const std::vector<bool> &isBlobData) {
-    Transaction tx(Start(false));
+                           const std::vector<bool> &isBlobData, std::unique_ptr<EditTransaction> edit,
+                           uint64_t *affected) {
+    Transaction tx(edit ? std::exchange(edit->tra_, nullptr) : Start(false));
     Prepared &p = Prepare(sql, tx.tra);
     unsigned inLen = Call([&](ThrowStatusWrapper *s) { return p.in->getMessageLength(s); });
     std::vector<unsigned char> inBuf(inLen + 8);
@@ -496,6 +517,7 @@ Values Connection::Execute(const QString &sql, const std::vector<QVariant> &para
         });
         for (unsigned i = 0; i < outCount; ++i) result.push_back(GetValue(p.out, i, outBuf.data()));
     }
+    if (affected) *affected = Call([&](ThrowStatusWrapper *s) { return p.stmt->getAffectedRecords(s); });
     tx.Commit();
     return result;
 }

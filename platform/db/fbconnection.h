@@ -47,6 +47,24 @@ struct Column {
 // as a QByteArray (null QVariant for a null blob).
 using Values = std::vector<QVariant>;
 
+// A snapshot transaction that lasts from the moment a row goes into editing
+// until it is posted. The row's update runs inside it, so when another
+// connection has changed the same row and committed in the meantime the
+// engine refuses the update with its own update-conflict error instead of
+// letting the later post silently overwrite the earlier one. Rolled back when
+// dropped without a commit.
+class EditTransaction {
+public:
+    ~EditTransaction();
+    EditTransaction(const EditTransaction &) = delete;
+    EditTransaction &operator=(const EditTransaction &) = delete;
+
+private:
+    friend class Connection;
+    explicit EditTransaction(Firebird::ITransaction *tra) : tra_(tra) {}
+    Firebird::ITransaction *tra_;
+};
+
 class Connection {
 public:
     Connection();
@@ -55,6 +73,8 @@ public:
     void Attach(const QString &connectionString, const QString &user, const QString &password,
                 bool embedded);
     void Detach();
+    // Deletes the attached database; detached afterwards.
+    void Drop();
     bool Attached() const { return att_ != nullptr; }
 
     // Runs a select with positional parameters; fills columns and rows.
@@ -62,8 +82,12 @@ public:
                 std::vector<Column> *columns, std::vector<Values> *rows);
     // Runs a statement that returns at most one row, committed at once.
     // Parameters that are QByteArray with blobs[i] set are written as new blobs.
+    // Inside an edit transaction when one is given (it is committed and
+    // spent then); affected receives the number of rows the statement changed.
     Values Execute(const QString &sql, const std::vector<QVariant> &params,
-                   const std::vector<bool> &isBlobData = {});
+                   const std::vector<bool> &isBlobData = {}, std::unique_ptr<EditTransaction> edit = {},
+                   uint64_t *affected = nullptr);
+    std::unique_ptr<EditTransaction> BeginEdit();
     QByteArray ReadBlob(const QByteArray &blobId);
     // The stored length of a blob, asked of the engine without reading it.
     int64_t BlobLength(const QByteArray &blobId);

@@ -43,7 +43,7 @@ void TIBQuery::InternalOpen() {
     }
 }
 
-void TIBQuery::ExecuteModify(const QString &statement, const Row &current, const Row &old) {
+uint64_t TIBQuery::ExecuteModify(const QString &statement, const Row &current, const Row &old) {
     QStringList names;
     QString sql = fb::ConvertNamedParams(statement, &names);
     std::vector<QVariant> params;
@@ -72,8 +72,24 @@ void TIBQuery::ExecuteModify(const QString &statement, const Row &current, const
             blobData.push_back(false);
         }
     }
-    Database()->impl()->conn.Execute(sql, params, blobData);
+    // An update runs in the transaction its editing began in (on a server);
+    // a failed one leaves none behind, so posting again saves this edit.
+    uint64_t affected = 0;
+    Database()->impl()->conn.Execute(sql, params, blobData, std::move(edit_), &affected);
+    return affected;
 }
+
+void TIBQuery::InternalEdit() {
+    // Only a server has other desks whose posts could meet this one; on the
+    // embedded engine the program is the only writer.
+    edit_.reset();
+    if (!Database()->Server.isEmpty()) {
+        Database()->Connect();
+        edit_ = Database()->impl()->conn.BeginEdit();
+    }
+}
+
+void TIBQuery::InternalEndEdit() { edit_.reset(); }
 
 void TIBQuery::InternalPrepare() {
     if (preparedSelect_ == SelectSQL && !SelectSQL.isEmpty()) return;
@@ -96,7 +112,13 @@ QStringList TIBQuery::KeyFields() const {
 void TIBQuery::InternalPost(bool inserting) {
     bool wroteBlob = false;
     for (const Cell &c : editRow_) wroteBlob |= c.blobLoaded;
-    ExecuteModify(inserting ? InsertSQL : ModifySQL, editRow_, oldRow_);
+    if (inserting) {
+        ExecuteModify(InsertSQL, editRow_, oldRow_);
+    } else if (ExecuteModify(ModifySQL, editRow_, oldRow_) == 0) {
+        // Another desk deleted the row (or its folder) meanwhile: saying so
+        // keeps the edit in the form instead of losing it without a word.
+        throw EDatabaseError(Name.toStdString() + ": the row no longer exists; another user has deleted it");
+    }
     // A written blob is known by its new stored id only after the commit:
     // read the row back so its bytes need not stay in memory.
     if (wroteBlob) RefetchCurrent();

@@ -6,6 +6,12 @@
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
 
+#include <memory>
+
+namespace fb {
+class EditTransaction;
+}
+
 // The updatable query dataset on a Firebird connection.
 class TIBQuery : public TDataSet {
 public:
@@ -26,9 +32,13 @@ protected:
 
     void InternalPrepare() override;
     QStringList KeyFields() const override;
+    void InternalEdit() override;
+    void InternalEndEdit() override;
 
 private:
-    void ExecuteModify(const QString &sql, const Row &current, const Row &old);
+    uint64_t ExecuteModify(const QString &sql, const Row &current, const Row &old);
     void RefetchCurrent();
     QString preparedSelect_;
+    // On a server, the transaction the row being edited will be updated in.
+    std::unique_ptr<fb::EditTransaction> edit_;
 };

@@ -253,4 +253,16 @@ void TIBRestoreService::ServiceStart() {
     Start(spb.Bytes());
 }
 
+bool ReadServiceReport(TIBService &service, const std::function<void(const QString &)> &line,
+                       const QString &finalText) {
+    bool finished = false;
+    while (!service.Eof()) {
+        QString text = service.GetNextLine();
+        if (service.Eof()) break;   // the end of the output, not a line
+        if (text.contains(finalText)) finished = true;
+        if (line) line(text);
+    }
+    return finished;
+}
+
 void ShutdownDatabaseEngine() { fb::ShutdownEngine(); }

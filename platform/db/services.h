@@ -18,6 +18,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 #include "platform/db/connection.h"
 
 namespace Firebird {
@@ -92,6 +94,18 @@ public:
     int PageBuffers = 0;      // 0: the engine's default
     void ServiceStart() override;
 };
+
+// gbak's last words in a verbose run that went through to the end. Without
+// them the run stopped somewhere, even when the engine raised nothing: a
+// backup file cut short makes the embedded gbak ask the terminal for its next
+// volume and end without any error in the service's status or output.
+inline const QString kBackupFinishedText = QStringLiteral("closing file, committing, and finishing");
+inline const QString kRestoreFinishedText = QStringLiteral("finishing, closing, and going home");
+
+// Runs a started service to the end of its output, handing on every line.
+// Returns true when one of the lines contained finalText.
+bool ReadServiceReport(TIBService &service, const std::function<void(const QString &)> &line,
+                       const QString &finalText);
 
 // Waits for the engine's own threads (a service still closing down, for one)
 // and stops the embedded engine. Command-line programs call it before they

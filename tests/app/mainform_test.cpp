@@ -488,3 +488,29 @@ TEST_F(MainFormTest, ClosingTheFolderDialogByItsFrameAsksFirst) {
     form->EditDocBtnClick();
     EXPECT_TRUE(boxes.boxes.empty());
 }
+
+TEST_F(MainFormTest, RefreshShowsWhatAnotherConnectionAddedAndKeepsTheCurrentRows) {
+    AddCabinet(QStringLiteral("ตู้ 2"));
+    AddFolder(QStringLiteral("Folder B"));
+    const qlonglong current = dm->DocumentTableDOCNO->AsInteger();
+    // Another desk's connection files a cabinet and a folder that sort first.
+    TIBDatabase other;
+    other.Path = dm->dbTambra.Path;
+    other.UserName = dm->dbTambra.UserName;
+    other.Password = dm->dbTambra.Password;
+    other.ExecuteImmediate(QStringLiteral("INSERT INTO GROUPFILE VALUES (GEN_ID(GEN_GROUPID, 1), 'ตู้ 1')"));
+    other.ExecuteImmediate(QStringLiteral(
+        "INSERT INTO DOCUMENT (DOCNO, GROUPID, DESCRIPT, ONDATE, DOCDATE, ISPASSWD, COUNTPAGE) "
+        "SELECT GEN_ID(GEN_DOCNO, 1), GROUPID, 'Folder A', CURRENT_TIMESTAMP, CURRENT_TIMESTAMP, 'N', 0 "
+        "FROM GROUPFILE WHERE DESCRIPT = 'ตู้ 2'"));
+    other.Disconnect();
+    EXPECT_EQ(dm->GroupFileTable.RecordCount(), 1);
+
+    EXPECT_EQ(form->RefreshAction->shortcut(), QKeySequence(QKeySequence::Refresh));
+    form->RefreshAction->trigger();
+    EXPECT_EQ(dm->GroupFileTable.RecordCount(), 2);
+    EXPECT_EQ(dm->GroupFileTableDESCRIPT->AsString(), QStringLiteral("ตู้ 2"));
+    EXPECT_EQ(dm->DocumentTable.RecordCount(), 2);
+    EXPECT_EQ(dm->DocumentTableDOCNO->AsInteger(), current);
+    EXPECT_EQ(dm->DocumentTableDESCRIPT->AsString(), QStringLiteral("Folder B"));
+}

@@ -5,6 +5,8 @@
 //   borvane-admin backup FOLDER   backs FOLDER/TAMBRA.GDB up into FOLDER/TAMBRA.GBK
 //   borvane-admin restore FOLDER  rebuilds FOLDER/TAMBRA.GDB from FOLDER/TAMBRA.GBK
 //   borvane-admin empty FOLDER    deletes every cabinet, folder, page and file
+//   borvane-admin --server HOST[/PORT]:DATABASE create|backup|restore|empty ...
+//                                 the same on a Firebird server (servercommands.h)
 //
 // backup, restore and empty run the very code of the program's menu commands
 // and print the service's report. On failure the engine's message goes to
@@ -20,6 +22,8 @@
 #include "platform/db/database.h"
 #include "platform/db/services.h"
 #include "schema/tambraschema.h"
+#include "platform/db/archive.h"
+#include "tools/borvane-admin/servercommands.h"
 
 namespace {
 
@@ -100,6 +104,7 @@ int Run(int argc, char **argv) {
     QStringList args = app.arguments().mid(1);
     if (args.isEmpty()) return Usage();
     try {
+        if (QString server = TakeServerOption(args); !server.isEmpty()) return RunServerCommand(server, args);
         if (args[0] == QLatin1String("create") && args.size() == 2) return Create(args[1]);
         if ((args[0] == QLatin1String("backup") || args[0] == QLatin1String("restore") ||
              args[0] == QLatin1String("empty")) && args.size() == 2)
