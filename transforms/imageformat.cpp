@@ -1,0 +1,97 @@
+#include "transforms/imageformat.h"
+
+#include "image/colorreduce.h"
+#include "image/stretch.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+int32_t Clamp(int32_t v) { return std::clamp<int32_t>(v, 0, 255); }
+
+} // namespace
+
+void TImageFormatTransform::Apply(TDibGraphic &graphic)
+{
+    if (graphic.ImageFormat() != TargetFormat)
+        TImageTransform::Apply(graphic);
+}
+
+const TMaxLogPalette *TImageFormatTransform::ChoosePalette(const TDibGraphic &source, TMaxLogPalette &usable)
+{
+    if (TargetFormat != ifColor16 && TargetFormat != ifColor256)
+        return nullptr;
+    const int entries = TargetFormat == ifColor16 ? 16 : 256;
+    if (OptimizePalette) {
+        const int64_t high = ErrorDiffusion ? 200 : 99;
+        TTransformProgressEvent quantizing = [this, high](TImageTransform *, uint8_t q) {
+            ReportedPercent = ReportProgress(this, q, 0, ReportedPercent, high, OnProgress);
+        };
+        MakeOptimalPalette(source, TargetPalette, uint16_t(entries), ReportedPercent, quantizing);
+    } else if (TargetPalette.palNumEntries == 0) {
+        if (entries == 16)
+            FillDefaultPalette16(TargetPalette);
+        else
+            FillDefaultPalette256(TargetPalette);
+    }
+    // A palette kept from a 256-colour run holds more entries than a 4-bit
+    // pixel can index: the image gets the first 16 of them.
+    usable = TargetPalette;
+    usable.palNumEntries = uint16_t(std::min<int>(usable.palNumEntries, entries));
+    return &usable;
+}
+
+void TImageFormatTransform::ApplyOnDest(const TDibGraphic &source, TDibGraphic &dest)
+{
+    BeginRun();
+    Report(0, 0, 100);
+    TMaxLogPalette usable;
+    const TMaxLogPalette *palette = ChoosePalette(source, usable);
+    dest.NewImage(source.Width(), source.Height(), TargetFormat, palette, source.XDotsPerInch(),
+                  source.YDotsPerInch());
+    if (ErrorDiffusion && TargetFormat != ifRgb24)
+        Diffuse(source, dest);
+    else
+        StretchImage(source, dest, TStretchMode::Halftone);
+    Report(100, 0, 100);
+}
+
+void TImageFormatTransform::Diffuse(const TDibGraphic &source, TDibGraphic &dest)
+{
+    const int width = source.Width(), height = source.Height();
+    std::vector<int32_t> cur[3], next[3];
+    for (int c = 0; c < 3; ++c) {
+        cur[c].assign(size_t(width), 0);
+        next[c].assign(size_t(width), 0);
+    }
+    auto colourAt = [&](int x) {
+        return Rgb(uint8_t(cur[0][size_t(x)]), uint8_t(cur[1][size_t(x)]), uint8_t(cur[2][size_t(x)]));
+    };
+    for (int y = 0; y < height; ++y) {
+        Report(OptimizePalette ? y + (height - 1 - y) / 2 : y, 0, height - 1);
+        for (int x = 0; x < width; ++x) {
+            const uint32_t p = source.GetPixelRgb(x, y);
+            const int32_t channel[3] = {int32_t((p >> 16) & 0xFF), int32_t((p >> 8) & 0xFF), int32_t(p & 0xFF)};
+            for (int c = 0; c < 3; ++c) {
+                cur[c][size_t(x)] = Clamp(next[c][size_t(x)] + channel[c]);
+                next[c][size_t(x)] = 0;
+            }
+        }
+        dest.SetPixelRgb(0, y, colourAt(0));
+        for (int x = 1; x <= width - 2; ++x) {
+            dest.SetPixelRgb(x, y, colourAt(x));
+            const uint32_t q = dest.GetPixelRgb(x, y);
+            const int32_t chosen[3] = {int32_t((q >> 16) & 0xFF), int32_t((q >> 8) & 0xFF), int32_t(q & 0xFF)};
+            for (int c = 0; c < 3; ++c) {
+                const int32_t e = cur[c][size_t(x)] - chosen[c];
+                cur[c][size_t(x + 1)] = Clamp(cur[c][size_t(x + 1)] + 7 * e / 16);
+                next[c][size_t(x - 1)] = Clamp(next[c][size_t(x - 1)] + 3 * e / 16);
+                next[c][size_t(x)] = Clamp(next[c][size_t(x)] + 5 * e / 16);
+                next[c][size_t(x + 1)] = Clamp(next[c][size_t(x + 1)] + e / 16);
+            }
+        }
+        dest.SetPixelRgb(width - 1, y, colourAt(width - 1));
+    }
+}
