@@ -3,9 +3,10 @@
 //   borvane-img info FILE
 //       each image's class, width, height, pixel format and resolution, and
 //       the number of images in the file
-//   borvane-img convert IN OUT.bmp [--image N]
+//   borvane-img convert IN OUT.bmp [--image N] [OPERATION ...]
 //       writes image N (default 1) of IN, in any registered format, as the BMP
-//       data pages are stored as
+//       data pages are stored as, after the operations in the order given
+//       (see resizeoperations.h)
 //
 // Files whose extension has no registered class are read by Qt's own readers,
 // as the page viewer does. Exit status: 0 done, 1 failed, 2 bad usage.
@@ -14,6 +15,7 @@
 #include "formats/icongraphic.h"
 #include "formats/metafile/metafilegraphic.h"
 #include "image/registry.h"
+#include "tools/borvane-img/resizeoperations.h"
 
 #include <QImageReader>
 #include <QString>
@@ -25,13 +27,16 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace {
 
 int Usage()
 {
     std::fputs("usage: borvane-img info FILE\n"
-               "       borvane-img convert IN OUT.bmp [--image N]\n"
+               "       borvane-img convert IN OUT.bmp [--image N] [OPERATION ...]\n"
+               "         --resize WIDTH HEIGHT [--filter NAME [--target FORMAT]]\n"
+               "         --reduce FORMAT [--quantize] [--dither]\n"
                "       borvane-img scan [--type bw|gray|color] [--resolution DPI] PREFIX\n",
                stderr);
     return 2;
@@ -83,7 +88,8 @@ int Info(const QString &fileName)
     return 0;
 }
 
-int Convert(const QString &in, const QString &out, int index)
+int Convert(const QString &in, const QString &out, int index,
+            const std::vector<std::unique_ptr<TImageTransform>> &operations)
 {
     if (GraphicClassForFile(out) != GraphicClassOf<TBitmapGraphic>()) {
         std::fprintf(stderr, "borvane-img: %s: only BMP files can be written\n", out.toLocal8Bit().constData());
@@ -96,6 +102,8 @@ int Convert(const QString &in, const QString &out, int index)
         return 1;
     }
     const std::unique_ptr<TDibGraphic> g = LoadImage(in, index);
+    for (const auto &operation : operations)
+        operation->Apply(*g);
     // Written straight from the image memory: no copy into a TBitmapGraphic.
     TFileStream stream(out, TFileStream::fmCreate);
     WriteBmp(*g, stream);
@@ -122,18 +130,29 @@ int main(int argc, char **argv)
     try {
         if (std::strcmp(command, "info") == 0 && argc == 3)
             return Info(QString::fromLocal8Bit(argv[2]));
-        if (std::strcmp(command, "convert") == 0 && (argc == 4 || argc == 6)) {
+        if (std::strcmp(command, "convert") == 0 && argc >= 4) {
+            const QStringList args = app.arguments();
             int index = 1;
-            if (argc == 6) {
-                if (std::strcmp(argv[4], "--image") != 0)
+            std::vector<std::unique_ptr<TImageTransform>> operations;
+            for (int pos = 4; pos < args.size();) {
+                if (args[pos] == QLatin1String("--image") && pos + 1 < args.size()) {
+                    bool ok = false;
+                    index = args[pos + 1].toInt(&ok);
+                    if (!ok || index < 1)
+                        return Usage();
+                    pos += 2;
+                } else if (auto operation = ParseResizeOperation(args, pos)) {
+                    operations.push_back(std::move(operation->Transform));
+                    pos = operation->Next;
+                } else {
                     return Usage();
-                bool ok = false;
-                index = QString::fromLocal8Bit(argv[5]).toInt(&ok);
-                if (!ok || index < 1)
-                    return Usage();
+                }
             }
-            return Convert(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]), index);
+            return Convert(args[2], args[3], index, operations);
         }
+    } catch (const EOperationUsage &e) {
+        std::fprintf(stderr, "borvane-img: %s\n", e.what());
+        return Usage();
     } catch (const std::exception &e) {
         std::fprintf(stderr, "borvane-img: %s\n", e.what());
         return 1;
