@@ -1,15 +1,19 @@
 #include "image/stretch.h"
 
+#include "image/nearestcolour.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 namespace {
 
 uint32_t Opaque(uint8_t r, uint8_t g, uint8_t b) { return 0xFF000000u | Rgb(r, g, b); }
 
-// The pixels of one source row as colours.
-void ReadColours(const TDibGraphic &image, int y, const uint32_t *table, uint32_t *out)
+// The pixels of one source row as colours: palette images through table,
+// true colour with alpha added.
+void ReadColours(const TDibGraphic &image, int y, const uint32_t *table, uint32_t alpha, uint32_t *out)
 {
     const uint8_t *row = image.ScanLine(y);
     const int width = image.Width();
@@ -28,7 +32,7 @@ void ReadColours(const TDibGraphic &image, int y, const uint32_t *table, uint32_
         break;
     default:
         for (int x = 0; x < width; ++x, row += 3)
-            out[x] = Opaque(row[2], row[1], row[0]);
+            out[x] = alpha | Rgb(row[2], row[1], row[0]);
         break;
     }
 }
@@ -96,6 +100,17 @@ void CopyIndexes(const TDibGraphic &source, TDibGraphic &dest)
 
 } // namespace
 
+void ReadRowRgb(const TDibGraphic &image, int y, uint32_t *out)
+{
+    uint32_t table[256];
+    const TMaxLogPalette &pal = image.LogPalette();
+    for (int i = 0; i < 256; ++i) {
+        const TPaletteEntry &e = pal.palPalEntry[i];
+        table[i] = Rgb(e.peRed, e.peGreen, e.peBlue);
+    }
+    ReadColours(image, y, table, 0, out);
+}
+
 int TImageStretcher::NearestSource(int64_t srcSize, int64_t destSize, int64_t d)
 {
     return int(std::min((2 * d + 1) * srcSize / (2 * destSize), srcSize - 1));
@@ -137,7 +152,7 @@ TImageStretcher::TImageStretcher(const TDibGraphic &source, int destWidth, int d
 void TImageStretcher::LoadRow(int sourceY)
 {
     if (sourceY != loaded_) {
-        ReadColours(source_, sourceY, table_, row_.data());
+        ReadColours(source_, sourceY, table_, 0xFF000000u, row_.data());
         loaded_ = sourceY;
     }
 }
@@ -183,6 +198,10 @@ void StretchImage(const TDibGraphic &source, TDibGraphic &dest, TStretchMode mod
     const int width = dest.Width();
     TImageStretcher rows(source, width, dest.Height(), mode);
     std::vector<uint32_t> colours(static_cast<size_t>(width));
+    // Colours land on the nearest palette entry, as SetPixelRgb puts them.
+    std::unique_ptr<TNearestColourTable> nearest;
+    if (dest.ImageFormat() != ifRgb24)
+        nearest = std::make_unique<TNearestColourTable>(dest.LogPalette());
     for (int y = 0; y < dest.Height(); ++y) {
         rows.Row(y, colours.data());
         if (dest.ImageFormat() == ifRgb24) {
@@ -194,7 +213,7 @@ void StretchImage(const TDibGraphic &source, TDibGraphic &dest, TStretchMode mod
             }
         } else {
             for (int x = 0; x < width; ++x)
-                dest.SetPixelRgb(x, y, colours[size_t(x)] & 0xFFFFFF);
+                dest.SetPixelIndex(x, y, uint32_t(nearest->NearestIndex(colours[size_t(x)] & 0xFFFFFF)));
         }
     }
 }

@@ -50,6 +50,10 @@ private:
     int loaded_ = -1;
 };
 
+// Row y (from the top) of an image as packed colours 0x00RRGGBB: what
+// GetPixelRgb gives for each of its pixels.
+void ReadRowRgb(const TDibGraphic &image, int y, uint32_t *out);
+
 // Stretches the whole of source onto the whole of dest, which already has its
 // size, format and palette; colours are matched to dest's palette (nearest
 // entry). A colour-on-colour stretch between images of one layout and one

@@ -1,6 +1,7 @@
 #include "transforms/imageformat.h"
 
 #include "image/colorreduce.h"
+#include "image/nearestcolour.h"
 #include "image/stretch.h"
 
 #include <algorithm>
@@ -66,24 +67,32 @@ void TImageFormatTransform::Diffuse(const TDibGraphic &source, TDibGraphic &dest
         cur[c].assign(size_t(width), 0);
         next[c].assign(size_t(width), 0);
     }
-    auto colourAt = [&](int x) {
-        return Rgb(uint8_t(cur[0][size_t(x)]), uint8_t(cur[1][size_t(x)]), uint8_t(cur[2][size_t(x)]));
+    // Writing a colour stores its nearest palette entry (what SetPixelRgb
+    // does); the entry's colour is what the pixel then holds.
+    TNearestColourTable nearest(dest.LogPalette());
+    const TPaletteEntry *palette = dest.LogPalette().palPalEntry;
+    auto put = [&](int x, int y) {
+        const int index = nearest.NearestIndex(
+            Rgb(uint8_t(cur[0][size_t(x)]), uint8_t(cur[1][size_t(x)]), uint8_t(cur[2][size_t(x)])));
+        dest.SetPixelIndex(x, y, uint32_t(index));
+        return palette[index];
     };
+    std::vector<uint32_t> row(static_cast<size_t>(width));
     for (int y = 0; y < height; ++y) {
         Report(OptimizePalette ? y + (height - 1 - y) / 2 : y, 0, height - 1);
+        ReadRowRgb(source, y, row.data());
         for (int x = 0; x < width; ++x) {
-            const uint32_t p = source.GetPixelRgb(x, y);
+            const uint32_t p = row[size_t(x)];
             const int32_t channel[3] = {int32_t((p >> 16) & 0xFF), int32_t((p >> 8) & 0xFF), int32_t(p & 0xFF)};
             for (int c = 0; c < 3; ++c) {
                 cur[c][size_t(x)] = Clamp(next[c][size_t(x)] + channel[c]);
                 next[c][size_t(x)] = 0;
             }
         }
-        dest.SetPixelRgb(0, y, colourAt(0));
+        put(0, y);
         for (int x = 1; x <= width - 2; ++x) {
-            dest.SetPixelRgb(x, y, colourAt(x));
-            const uint32_t q = dest.GetPixelRgb(x, y);
-            const int32_t chosen[3] = {int32_t((q >> 16) & 0xFF), int32_t((q >> 8) & 0xFF), int32_t(q & 0xFF)};
+            const TPaletteEntry q = put(x, y);
+            const int32_t chosen[3] = {q.peRed, q.peGreen, q.peBlue};
             for (int c = 0; c < 3; ++c) {
                 const int32_t e = cur[c][size_t(x)] - chosen[c];
                 cur[c][size_t(x + 1)] = Clamp(cur[c][size_t(x + 1)] + 7 * e / 16);
@@ -92,6 +101,6 @@ void TImageFormatTransform::Diffuse(const TDibGraphic &source, TDibGraphic &dest
                 next[c][size_t(x + 1)] = Clamp(next[c][size_t(x + 1)] + e / 16);
             }
         }
-        dest.SetPixelRgb(width - 1, y, colourAt(width - 1));
+        put(width - 1, y);
     }
 }

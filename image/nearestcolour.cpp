@@ -1,0 +1,59 @@
+#include "image/nearestcolour.h"
+
+#include <algorithm>
+#include <climits>
+
+TNearestColourTable::TNearestColourTable(const TMaxLogPalette &palette)
+    : count_(std::min<int>(palette.palNumEntries, 256)), cells_(32768), built_(32768, 0)
+{
+    for (int i = 0; i < count_; ++i) {
+        colours_[i][0] = palette.palPalEntry[i].peRed;
+        colours_[i][1] = palette.palPalEntry[i].peGreen;
+        colours_[i][2] = palette.palPalEntry[i].peBlue;
+    }
+}
+
+const std::vector<uint8_t> &TNearestColourTable::Candidates(int cell)
+{
+    std::vector<uint8_t> &list = cells_[size_t(cell)];
+    if (built_[size_t(cell)])
+        return list;
+    const int low[3] = {(cell & 31) << 3, ((cell >> 5) & 31) << 3, ((cell >> 10) & 31) << 3};
+    int nearest[256];
+    int bestFarthest = INT_MAX;
+    for (int i = 0; i < count_; ++i) {
+        int near = 0, far = 0;
+        for (int c = 0; c < 3; ++c) {
+            const int v = colours_[i][c], lo = low[c], hi = low[c] + 7;
+            const int dNear = v < lo ? lo - v : v > hi ? v - hi : 0;
+            const int dFar = std::max(std::abs(v - lo), std::abs(v - hi));
+            near += dNear * dNear;
+            far += dFar * dFar;
+        }
+        nearest[i] = near;
+        bestFarthest = std::min(bestFarthest, far);
+    }
+    for (int i = 0; i < count_; ++i)
+        if (nearest[i] <= bestFarthest)
+            list.push_back(uint8_t(i));
+    built_[size_t(cell)] = 1;
+    return list;
+}
+
+int TNearestColourTable::NearestIndex(uint32_t rgb)
+{
+    const int r = (rgb >> 16) & 0xFF, g = (rgb >> 8) & 0xFF, b = rgb & 0xFF;
+    const std::vector<uint8_t> &list = Candidates((r >> 3) | ((g >> 3) << 5) | ((b >> 3) << 10));
+    int answer = 0, best = INT_MAX;
+    for (uint8_t i : list) {
+        const int dr = r - colours_[i][0], dg = g - colours_[i][1], db = b - colours_[i][2];
+        const int d = dr * dr + dg * dg + db * db;
+        if (d < best) {
+            best = d;
+            answer = i;
+            if (d == 0)
+                break;
+        }
+    }
+    return answer;
+}
