@@ -4,7 +4,7 @@
 #include <climits>
 
 TNearestColourTable::TNearestColourTable(const TMaxLogPalette &palette)
-    : count_(std::min<int>(palette.palNumEntries, 256)), cells_(32768), built_(32768, 0)
+    : count_(std::min<int>(palette.palNumEntries, 256)), first_(32768, -1), size_(32768, 0)
 {
     for (int i = 0; i < count_; ++i) {
         colours_[i][0] = palette.palPalEntry[i].peRed;
@@ -13,11 +13,8 @@ TNearestColourTable::TNearestColourTable(const TMaxLogPalette &palette)
     }
 }
 
-const std::vector<uint8_t> &TNearestColourTable::Candidates(int cell)
+void TNearestColourTable::Build(int cell)
 {
-    std::vector<uint8_t> &list = cells_[size_t(cell)];
-    if (built_[size_t(cell)])
-        return list;
     const int low[3] = {(cell & 31) << 3, ((cell >> 5) & 31) << 3, ((cell >> 10) & 31) << 3};
     int nearest[256];
     int bestFarthest = INT_MAX;
@@ -33,19 +30,26 @@ const std::vector<uint8_t> &TNearestColourTable::Candidates(int cell)
         nearest[i] = near;
         bestFarthest = std::min(bestFarthest, far);
     }
+    first_[size_t(cell)] = int32_t(candidates_.size());
     for (int i = 0; i < count_; ++i)
         if (nearest[i] <= bestFarthest)
-            list.push_back(uint8_t(i));
-    built_[size_t(cell)] = 1;
-    return list;
+            candidates_.push_back(uint8_t(i));
+    size_[size_t(cell)] = uint16_t(candidates_.size() - size_t(first_[size_t(cell)]));
 }
 
 int TNearestColourTable::NearestIndex(uint32_t rgb)
 {
     const int r = (rgb >> 16) & 0xFF, g = (rgb >> 8) & 0xFF, b = rgb & 0xFF;
-    const std::vector<uint8_t> &list = Candidates((r >> 3) | ((g >> 3) << 5) | ((b >> 3) << 10));
+    const int cell = (r >> 3) | ((g >> 3) << 5) | ((b >> 3) << 10);
+    if (first_[size_t(cell)] < 0)
+        Build(cell);
+    const uint8_t *list = candidates_.data() + first_[size_t(cell)];
+    const int n = size_[size_t(cell)];
+    if (n == 1)
+        return list[0];
     int answer = 0, best = INT_MAX;
-    for (uint8_t i : list) {
+    for (int k = 0; k < n; ++k) {
+        const int i = list[k];
         const int dr = r - colours_[i][0], dg = g - colours_[i][1], db = b - colours_[i][2];
         const int d = dr * dr + dg * dg + db * db;
         if (d < best) {

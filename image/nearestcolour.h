@@ -23,10 +23,12 @@ public:
     int NearestIndex(uint32_t rgb);
 
 private:
-    const std::vector<uint8_t> &Candidates(int cell);
+    void Build(int cell);
 
     int count_;
     uint8_t colours_[256][3];
-    std::vector<std::vector<uint8_t>> cells_;
-    std::vector<uint8_t> built_;
+    // The candidates of every cell built so far, one run per cell.
+    std::vector<uint8_t> candidates_;
+    std::vector<int32_t> first_; // -1: not built yet
+    std::vector<uint16_t> size_;
 };

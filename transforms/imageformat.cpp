@@ -62,18 +62,15 @@ void TImageFormatTransform::ApplyOnDest(const TDibGraphic &source, TDibGraphic &
 void TImageFormatTransform::Diffuse(const TDibGraphic &source, TDibGraphic &dest)
 {
     const int width = source.Width(), height = source.Height();
-    std::vector<int32_t> cur[3], next[3];
-    for (int c = 0; c < 3; ++c) {
-        cur[c].assign(size_t(width), 0);
-        next[c].assign(size_t(width), 0);
-    }
+    // Red, green and blue of each pixel side by side.
+    std::vector<int32_t> cur(size_t(width) * 3, 0), next(size_t(width) * 3, 0);
     // Writing a colour stores its nearest palette entry (what SetPixelRgb
     // does); the entry's colour is what the pixel then holds.
     TNearestColourTable nearest(dest.LogPalette());
     const TPaletteEntry *palette = dest.LogPalette().palPalEntry;
     auto put = [&](int x, int y) {
-        const int index = nearest.NearestIndex(
-            Rgb(uint8_t(cur[0][size_t(x)]), uint8_t(cur[1][size_t(x)]), uint8_t(cur[2][size_t(x)])));
+        const int32_t *c = &cur[size_t(3 * x)];
+        const int index = nearest.NearestIndex(Rgb(uint8_t(c[0]), uint8_t(c[1]), uint8_t(c[2])));
         dest.SetPixelIndex(x, y, uint32_t(index));
         return palette[index];
     };
@@ -83,22 +80,23 @@ void TImageFormatTransform::Diffuse(const TDibGraphic &source, TDibGraphic &dest
         ReadRowRgb(source, y, row.data());
         for (int x = 0; x < width; ++x) {
             const uint32_t p = row[size_t(x)];
-            const int32_t channel[3] = {int32_t((p >> 16) & 0xFF), int32_t((p >> 8) & 0xFF), int32_t(p & 0xFF)};
-            for (int c = 0; c < 3; ++c) {
-                cur[c][size_t(x)] = Clamp(next[c][size_t(x)] + channel[c]);
-                next[c][size_t(x)] = 0;
-            }
+            int32_t *c = &cur[size_t(3 * x)], *n = &next[size_t(3 * x)];
+            c[0] = Clamp(n[0] + int32_t((p >> 16) & 0xFF));
+            c[1] = Clamp(n[1] + int32_t((p >> 8) & 0xFF));
+            c[2] = Clamp(n[2] + int32_t(p & 0xFF));
+            n[0] = n[1] = n[2] = 0;
         }
         put(0, y);
         for (int x = 1; x <= width - 2; ++x) {
             const TPaletteEntry q = put(x, y);
             const int32_t chosen[3] = {q.peRed, q.peGreen, q.peBlue};
-            for (int c = 0; c < 3; ++c) {
-                const int32_t e = cur[c][size_t(x)] - chosen[c];
-                cur[c][size_t(x + 1)] = Clamp(cur[c][size_t(x + 1)] + 7 * e / 16);
-                next[c][size_t(x - 1)] = Clamp(next[c][size_t(x - 1)] + 3 * e / 16);
-                next[c][size_t(x)] = Clamp(next[c][size_t(x)] + 5 * e / 16);
-                next[c][size_t(x + 1)] = Clamp(next[c][size_t(x + 1)] + e / 16);
+            int32_t *c = &cur[size_t(3 * x)], *n = &next[size_t(3 * x)];
+            for (int k = 0; k < 3; ++k) {
+                const int32_t e = c[k] - chosen[k];
+                c[k + 3] = Clamp(c[k + 3] + 7 * e / 16);
+                n[k - 3] = Clamp(n[k - 3] + 3 * e / 16);
+                n[k] = Clamp(n[k] + 5 * e / 16);
+                n[k + 3] = Clamp(n[k + 3] + e / 16);
             }
         }
         put(width - 1, y);

@@ -5,7 +5,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <atomic>
+#include <functional>
 #include <memory>
+#include <thread>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -162,6 +165,56 @@ void AddWeightedRow(float *acc, const uint8_t *bytes, int count, float weight)
 
 // Columns of the vertical pass done at once: their sums stay in the cache.
 constexpr int kStripPixels = 256;
+// Source rows of the horizontal pass handed out at once.
+constexpr int kRowChunk = 32;
+
+// Runs work(chunk) for chunks 0 .. count - 1 on this thread and, when
+// parallel, one helper thread; finished(chunk) runs on this thread for every
+// chunk in ascending order once it is done, so progress is reported here and
+// in order. An exception from finished (a progress handler's) stops the
+// helper before it passes on.
+void RunChunks(int count, bool parallel, const std::function<void(int)> &work,
+               const std::function<void(int)> &finished)
+{
+    if (!parallel || count < 2) {
+        for (int c = 0; c < count; ++c) {
+            work(c);
+            finished(c);
+        }
+        return;
+    }
+    std::atomic<int> next{0};
+    std::atomic<bool> stop{false};
+    std::unique_ptr<std::atomic<bool>[]> done(new std::atomic<bool>[size_t(count)]);
+    for (int c = 0; c < count; ++c)
+        done[size_t(c)] = false;
+    auto take = [&] {
+        for (int c; !stop && (c = next++) < count;) {
+            work(c);
+            done[size_t(c)].store(true, std::memory_order_release);
+        }
+    };
+    std::thread helper(take);
+    int reported = 0;
+    try {
+        while (reported < count) {
+            const int c = stop ? count : next++;
+            if (c < count) {
+                work(c);
+                done[size_t(c)].store(true, std::memory_order_release);
+            }
+            while (reported < count && done[size_t(reported)].load(std::memory_order_acquire))
+                finished(reported++);
+            if (c >= count && reported < count)
+                std::this_thread::yield();
+        }
+    } catch (...) {
+        stop = true;
+        helper.join();
+        throw;
+    }
+    helper.join();
+}
 
 } // namespace
 
@@ -245,14 +298,25 @@ void TResizeTransform::Resample(const TDibGraphic &source, TDibGraphic &dest, co
         columns[size_t(i)] = Contributors(i, xscale, sw, filter);
     }
 
-    std::vector<float> row(size_t(sw) * 4);
-    for (int k = 0; k < sh; ++k) {
-        Report(k + int64_t(sh), 0, 5 * int64_t(sh - 1));
-        RowAsFloats(source, k, row.data());
-        uint8_t *out = temp.ScanLine(k);
-        for (int i = 0; i < dw; ++i)
-            WeighPixel(row.data(), columns[size_t(i)], out + 3 * i);
-    }
+    // Rows of the source are independent: two threads share them when the
+    // source can be read from both (every format: reads only).
+    const bool parallel = int64_t(sw) * sh >= 65536;
+    const int rowChunks = (sh + kRowChunk - 1) / kRowChunk;
+    RunChunks(
+        rowChunks, parallel,
+        [&](int chunk) {
+            std::vector<float> row(size_t(sw) * 4);
+            for (int k = chunk * kRowChunk; k < std::min(sh, (chunk + 1) * kRowChunk); ++k) {
+                RowAsFloats(source, k, row.data());
+                uint8_t *out = temp.ScanLine(k);
+                for (int i = 0; i < dw; ++i)
+                    WeighPixel(row.data(), columns[size_t(i)], out + 3 * i);
+            }
+        },
+        [&](int chunk) {
+            for (int k = chunk * kRowChunk; k < std::min(sh, (chunk + 1) * kRowChunk); ++k)
+                Report(k + int64_t(sh), 0, 5 * int64_t(sh - 1));
+        });
 
     std::vector<TContributorList> rows(static_cast<size_t>(dh));
     for (int i = 0; i < dh; ++i) {
@@ -264,25 +328,34 @@ void TResizeTransform::Resample(const TDibGraphic &source, TDibGraphic &dest, co
     // progress of each column is reported once its strip is done.
     const bool trueColour = dest.ImageFormat() == ifRgb24;
     const int64_t columnBase = int64_t(1.5 * dw), columnHigh = int64_t(2.5 * (dw - 1));
-    std::vector<float> acc(size_t(kStripPixels) * 3);
-    for (int x0 = 0; x0 < dw; x0 += kStripPixels) {
-        const int n = std::min(kStripPixels, dw - x0);
-        for (int i = 0; i < dh; ++i) {
-            std::fill(acc.begin(), acc.begin() + 3 * n, 0.0f);
-            for (const TContributor &c : rows[size_t(i)])
-                AddWeightedRow(acc.data(), temp.ScanLine(c.Pixel) + 3 * x0, 3 * n, c.Weight);
-            if (trueColour) {
-                uint8_t *out = dest.ScanLine(i) + 3 * x0;
-                for (int j = 0; j < 3 * n; ++j)
-                    out[j] = ToByte(acc[size_t(j)]);
-            } else {
-                for (int x = 0; x < n; ++x) {
-                    const float *bgr = &acc[size_t(3 * x)];
-                    dest.SetPixelRgb(x0 + x, i, Rgb(ToByte(bgr[2]), ToByte(bgr[1]), ToByte(bgr[0])));
+    // Palette destinations find their entries through the image's own
+    // converter, which is not shared between threads.
+    const int strips = (dw + kStripPixels - 1) / kStripPixels;
+    RunChunks(
+        strips, trueColour && int64_t(dw) * dh >= 65536,
+        [&](int strip) {
+            const int x0 = strip * kStripPixels;
+            const int n = std::min(kStripPixels, dw - x0);
+            std::vector<float> acc(size_t(n) * 3);
+            for (int i = 0; i < dh; ++i) {
+                std::fill(acc.begin(), acc.end(), 0.0f);
+                for (const TContributor &c : rows[size_t(i)])
+                    AddWeightedRow(acc.data(), temp.ScanLine(c.Pixel) + 3 * x0, 3 * n, c.Weight);
+                if (trueColour) {
+                    uint8_t *out = dest.ScanLine(i) + 3 * x0;
+                    for (int j = 0; j < 3 * n; ++j)
+                        out[j] = ToByte(acc[size_t(j)]);
+                } else {
+                    for (int x = 0; x < n; ++x) {
+                        const float *bgr = &acc[size_t(3 * x)];
+                        dest.SetPixelRgb(x0 + x, i, Rgb(ToByte(bgr[2]), ToByte(bgr[1]), ToByte(bgr[0])));
+                    }
                 }
             }
-        }
-        for (int k = x0; k < x0 + n; ++k)
-            Report(k + columnBase, 0, columnHigh);
-    }
+        },
+        [&](int strip) {
+            const int x0 = strip * kStripPixels;
+            for (int k = x0; k < std::min(dw, x0 + kStripPixels); ++k)
+                Report(k + columnBase, 0, columnHigh);
+        });
 }

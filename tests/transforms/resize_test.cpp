@@ -3,6 +3,7 @@
 #include "tests/support/randomimage.h"
 #include "transforms/resize.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -127,7 +128,9 @@ TEST(ResizeFilteredTest, EqualsThePerPixelReferenceOnRandomImages)
     std::mt19937 rng(17);
     const struct {
         int sw, sh, dw, dh;
-    } sizes[] = {{37, 23, 19, 11}, {37, 23, 70, 41}, {1, 9, 5, 2}, {300, 5, 43, 7}, {6, 6, 6, 6}};
+    } sizes[] = {{37, 23, 19, 11}, {37, 23, 70, 41}, {1, 9, 5, 2}, {300, 5, 43, 7}, {6, 6, 6, 6},
+                 // large enough for both passes to share out their work
+                 {300, 250, 410, 170}};
     for (TImageFormat format : kAllFormats)
         for (const auto &s : sizes)
             for (size_t filter = 0; filter < ResizeFilters.size(); ++filter) {
@@ -307,18 +310,30 @@ TEST(ResizeProgressTest, PhasesOfBothPaths)
 
 TEST(ResizeProgressTest, HandlerExceptionEndsTheRun)
 {
-    TDibGraphic src, dst;
-    src.NewImage(50, 50, ifRgb24, nullptr, 0, 0);
-    TResizeTransform t;
-    t.Filtered = true;
-    t.NewWidth = 30;
-    t.NewHeight = 30;
-    t.OnProgress = [](TImageTransform *, uint8_t p) {
-        if (p == 70)
-            throw EVantrelError("stop");
-    };
-    EXPECT_THROW(t.ApplyOnDest(src, dst), EVantrelError);
-    EXPECT_EQ(t.ReportedPercent, 69);
+    // Small images run on one thread, large ones share rows and columns
+    // with a helper; either way the exception passes and the run stops.
+    const struct {
+        int size, stopAt;
+    } cases[] = {{50, 30}, {50, 70}, {400, 30}, {400, 70}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.size << " stopping at " << c.stopAt);
+        TDibGraphic src, dst;
+        src.NewImage(c.size, c.size, ifRgb24, nullptr, 0, 0);
+        TResizeTransform t;
+        t.Filtered = true;
+        t.NewWidth = c.size * 3 / 4;
+        t.NewHeight = c.size * 3 / 4;
+        std::vector<int> seen;
+        t.OnProgress = [&](TImageTransform *, uint8_t p) {
+            seen.push_back(p);
+            if (p == c.stopAt)
+                throw EVantrelError("stop");
+        };
+        EXPECT_THROW(t.ApplyOnDest(src, dst), EVantrelError);
+        EXPECT_EQ(seen.back(), c.stopAt);
+        EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+        EXPECT_EQ(std::adjacent_find(seen.begin(), seen.end()), seen.end());
+    }
 }
 
 } // namespace
