@@ -191,6 +191,8 @@ void TImageStretcher::Row(int y, uint32_t *out)
 
 void StretchImage(const TDibGraphic &source, TDibGraphic &dest, TStretchMode mode)
 {
+    if (source.Empty() || dest.Empty())
+        return; // nothing to take from or to draw on: dest keeps its pixels
     if (mode == TStretchMode::ColorOnColor && SameLayoutAndPalette(source, dest)) {
         CopyIndexes(source, dest);
         return;

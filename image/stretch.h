@@ -57,5 +57,5 @@ void ReadRowRgb(const TDibGraphic &image, int y, uint32_t *out);
 // Stretches the whole of source onto the whole of dest, which already has its
 // size, format and palette; colours are matched to dest's palette (nearest
 // entry). A colour-on-colour stretch between images of one layout and one
-// palette copies pixel indexes.
+// palette copies pixel indexes. An empty source leaves dest as it is.
 void StretchImage(const TDibGraphic &source, TDibGraphic &dest, TStretchMode mode);

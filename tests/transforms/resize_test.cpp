@@ -222,12 +222,18 @@ TEST(ResizeErrorsTest, SizesAndFiltersThatCannotBeResized)
     }
 }
 
-TEST(ResizeErrorsTest, EmptySourceIsTooSmall)
+TEST(ResizeErrorsTest, EmptySource)
 {
     TDibGraphic src, dst;
     TResizeTransform t;
     t.Filtered = true;
     EXPECT_EQ(ErrorOf(t, src, dst), "Source graphic too small");
+    // Unfiltered there is nothing to stretch: the new image stays blank.
+    t.Filtered = false;
+    EXPECT_EQ(ErrorOf(t, src, dst), "no error");
+    ASSERT_EQ(dst.Width(), 300);
+    ASSERT_EQ(dst.Height(), 200);
+    EXPECT_TRUE(std::all_of(dst.Bits(), dst.Bits() + dst.ImageSize(), [](uint8_t b) { return b == 0; }));
 }
 
 TEST(ResizeUnfilteredTest, TrueColourAbove1024PixelsIsAveraged)
