@@ -31,9 +31,16 @@ void TNearestColourTable::Build(int cell)
         bestFarthest = std::min(bestFarthest, far);
     }
     first_[size_t(cell)] = int32_t(candidates_.size());
+    uint8_t order[256];
+    int n = 0;
     for (int i = 0; i < count_; ++i)
         if (nearest[i] <= bestFarthest)
-            candidates_.push_back(uint8_t(i));
+            order[n++] = uint8_t(i);
+    std::stable_sort(order, order + n, [&](uint8_t a, uint8_t b) { return nearest[a] < nearest[b]; });
+    for (int k = 0; k < n; ++k) {
+        candidates_.push_back(order[k]);
+        cellDistance_.push_back(nearest[order[k]]);
+    }
     size_[size_t(cell)] = uint16_t(candidates_.size() - size_t(first_[size_t(cell)]));
 }
 
@@ -44,19 +51,18 @@ int TNearestColourTable::NearestIndex(uint32_t rgb)
     if (first_[size_t(cell)] < 0)
         Build(cell);
     const uint8_t *list = candidates_.data() + first_[size_t(cell)];
+    const int32_t *bound = cellDistance_.data() + first_[size_t(cell)];
     const int n = size_[size_t(cell)];
     if (n == 1)
         return list[0];
     int answer = 0, best = INT_MAX;
-    for (int k = 0; k < n; ++k) {
+    for (int k = 0; k < n && bound[k] <= best; ++k) {
         const int i = list[k];
         const int dr = r - colours_[i][0], dg = g - colours_[i][1], db = b - colours_[i][2];
         const int d = dr * dr + dg * dg + db * db;
-        if (d < best) {
+        if (d < best || (d == best && i < answer)) {
             best = d;
             answer = i;
-            if (d == 0)
-                break;
         }
     }
     return answer;

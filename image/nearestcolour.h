@@ -29,6 +29,7 @@ private:
     uint8_t colours_[256][3];
     // The candidates of every cell built so far, one run per cell.
     std::vector<uint8_t> candidates_;
+    std::vector<int32_t> cellDistance_; // of each candidate to its cell
     std::vector<int32_t> first_; // -1: not built yet
     std::vector<uint16_t> size_;
 };
