@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -35,6 +36,16 @@ void ReadColours(const TDibGraphic &image, int y, const uint32_t *table, uint32_
             out[x] = alpha | Rgb(row[2], row[1], row[0]);
         break;
     }
+}
+
+// sum / n rounded to the nearest integer, halves to even, in integers.
+uint8_t RoundedMean(uint64_t sum, uint64_t n)
+{
+    uint64_t q = sum / n;
+    const uint64_t twice = 2 * (sum % n);
+    if (twice > n || (twice == n && (q & 1)))
+        ++q;
+    return uint8_t(q);
 }
 
 bool SameLayoutAndPalette(const TDibGraphic &a, const TDibGraphic &b)
@@ -146,7 +157,7 @@ TImageStretcher::TImageStretcher(const TDibGraphic &source, int destWidth, int d
         }
     }
     if (mode == TStretchMode::Halftone)
-        sums_.resize(size_t(count) * 3);
+        sums_.resize(size_t(source.Width()) * 3);
 }
 
 void TImageStretcher::LoadRow(int sourceY)
@@ -166,26 +177,39 @@ void TImageStretcher::Row(int y, uint32_t *out)
             out[x] = row_[size_t(xFirst_[size_t(x)])];
         return;
     }
+    if (count == 0)
+        return;
     int from, to;
     SourceBox(source_.Height(), destHeight_, y, from, to);
-    std::fill(sums_.begin(), sums_.end(), 0);
+    // Sum each source column over the box's rows first (blue, green, red),
+    // then the columns of each box.
+    const int lo = xFirst_.front(), hi = xLast_.back();
+    std::fill(sums_.begin() + 3 * lo, sums_.begin() + 3 * hi, 0);
     for (int sy = from; sy < to; ++sy) {
+        if (source_.ImageFormat() == ifRgb24) {
+            const uint8_t *row = source_.ScanLine(sy);
+            for (int j = 3 * lo; j < 3 * hi; ++j)
+                sums_[size_t(j)] += row[j];
+            continue;
+        }
         LoadRow(sy);
-        for (int x = 0; x < count; ++x) {
-            uint32_t *s = &sums_[size_t(x) * 3];
-            for (int sx = xFirst_[size_t(x)]; sx < xLast_[size_t(x)]; ++sx) {
-                const uint32_t c = row_[size_t(sx)];
-                s[0] += (c >> 16) & 0xFF;
-                s[1] += (c >> 8) & 0xFF;
-                s[2] += c & 0xFF;
-            }
+        for (int sx = lo; sx < hi; ++sx) {
+            const uint32_t c = row_[size_t(sx)];
+            uint64_t *s = &sums_[size_t(sx) * 3];
+            s[0] += c & 0xFF;
+            s[1] += (c >> 8) & 0xFF;
+            s[2] += (c >> 16) & 0xFF;
         }
     }
     for (int x = 0; x < count; ++x) {
-        const double n = double(xLast_[size_t(x)] - xFirst_[size_t(x)]) * double(to - from);
-        const uint32_t *s = &sums_[size_t(x) * 3];
-        out[x] = Opaque(uint8_t(std::nearbyint(s[0] / n)), uint8_t(std::nearbyint(s[1] / n)),
-                        uint8_t(std::nearbyint(s[2] / n)));
+        uint64_t b = 0, g = 0, r = 0;
+        for (int sx = xFirst_[size_t(x)]; sx < xLast_[size_t(x)]; ++sx) {
+            b += sums_[size_t(sx) * 3];
+            g += sums_[size_t(sx) * 3 + 1];
+            r += sums_[size_t(sx) * 3 + 2];
+        }
+        const uint64_t n = uint64_t(xLast_[size_t(x)] - xFirst_[size_t(x)]) * uint64_t(to - from);
+        out[x] = Opaque(RoundedMean(r, n), RoundedMean(g, n), RoundedMean(b, n));
     }
 }
 
@@ -197,25 +221,38 @@ void StretchImage(const TDibGraphic &source, TDibGraphic &dest, TStretchMode mod
         CopyIndexes(source, dest);
         return;
     }
-    const int width = dest.Width();
-    TImageStretcher rows(source, width, dest.Height(), mode);
-    std::vector<uint32_t> colours(static_cast<size_t>(width));
-    // Colours land on the nearest palette entry, as SetPixelRgb puts them.
-    std::unique_ptr<TNearestColourTable> nearest;
-    if (dest.ImageFormat() != ifRgb24)
-        nearest = std::make_unique<TNearestColourTable>(dest.LogPalette());
-    for (int y = 0; y < dest.Height(); ++y) {
-        rows.Row(y, colours.data());
-        if (dest.ImageFormat() == ifRgb24) {
-            uint8_t *out = dest.ScanLine(y);
-            for (int x = 0; x < width; ++x, out += 3) {
-                out[0] = uint8_t(colours[size_t(x)]);
-                out[1] = uint8_t(colours[size_t(x)] >> 8);
-                out[2] = uint8_t(colours[size_t(x)] >> 16);
+    const int width = dest.Width(), height = dest.Height();
+    if (dest.ImageFormat() == ifRgb24) {
+        // Each half of the rows on its own thread, each with its own stretcher.
+        auto band = [&](int first, int last) {
+            TImageStretcher rows(source, width, height, mode);
+            std::vector<uint32_t> colours(static_cast<size_t>(width));
+            for (int y = first; y < last; ++y) {
+                rows.Row(y, colours.data());
+                uint8_t *out = dest.ScanLine(y);
+                for (int x = 0; x < width; ++x, out += 3) {
+                    out[0] = uint8_t(colours[size_t(x)]);
+                    out[1] = uint8_t(colours[size_t(x)] >> 8);
+                    out[2] = uint8_t(colours[size_t(x)] >> 16);
+                }
             }
+        };
+        if (int64_t(width) * height < 65536 || height < 2) {
+            band(0, height);
         } else {
-            for (int x = 0; x < width; ++x)
-                dest.SetPixelIndex(x, y, uint32_t(nearest->NearestIndex(colours[size_t(x)] & 0xFFFFFF)));
+            std::thread helper(band, height / 2, height);
+            band(0, height / 2); // nothing in here throws
+            helper.join();
         }
+        return;
+    }
+    // Colours land on the nearest palette entry, as SetPixelRgb puts them.
+    TNearestColourTable nearest(dest.LogPalette());
+    TImageStretcher rows(source, width, height, mode);
+    std::vector<uint32_t> colours(static_cast<size_t>(width));
+    for (int y = 0; y < height; ++y) {
+        rows.Row(y, colours.data());
+        for (int x = 0; x < width; ++x)
+            dest.SetPixelIndex(x, y, uint32_t(nearest.NearestIndex(colours[size_t(x)] & 0xFFFFFF)));
     }
 }

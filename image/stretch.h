@@ -46,7 +46,7 @@ private:
     uint32_t table_[256];
     std::vector<int> xFirst_, xLast_;
     std::vector<uint32_t> row_;
-    std::vector<uint32_t> sums_;
+    std::vector<uint64_t> sums_;
     int loaded_ = -1;
 };
 
