@@ -1,4 +1,5 @@
 #include "tools/borvane-img/operations.h"
+#include "tools/borvane-img/resizeoperations.h"
 
 #include "transforms/antialias.h"
 #include "transforms/brightness.h"
@@ -114,6 +115,13 @@ std::vector<std::unique_ptr<TImageTransform>> ParseOperations(const QStringList 
 {
     std::vector<std::unique_ptr<TImageTransform>> result;
     for (qsizetype i = 0; i < args.size();) {
+        // Resize and colour reduction take options of their own (--filter,
+        // --dither ...), so they read their arguments themselves.
+        if (auto resize = ParseResizeOperation(args, int(i))) {
+            result.push_back(std::move(resize->Transform));
+            i = resize->Next;
+            continue;
+        }
         const QString &name = args[i++];
         const auto &table = ImageOperations();
         const auto op = std::find_if(table.begin(), table.end(),
@@ -155,5 +163,11 @@ QString OperationsHelp()
         const QString call = QStringLiteral("%1 %2").arg(QLatin1String(op.Name), QLatin1String(op.Arguments)).trimmed();
         text += QStringLiteral("    %1  %2\n").arg(call, -30).arg(QLatin1String(op.Help));
     }
+    text += QStringLiteral("    %1  %2\n")
+                .arg(QStringLiteral("--resize WIDTH HEIGHT [--filter NAME [--target FORMAT]]"), -30)
+                .arg(QStringLiteral("stretch, or resample with triangle, hermite, bell, b-spline, lanczos3, mitchell"));
+    text += QStringLiteral("    %1  %2\n")
+                .arg(QStringLiteral("--reduce FORMAT [--quantize] [--dither]"), -30)
+                .arg(QStringLiteral("convert to bw, gray16, gray256, color16, color256 or rgb24"));
     return text;
 }
