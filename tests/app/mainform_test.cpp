@@ -488,3 +488,48 @@ TEST_F(MainFormTest, ClosingTheFolderDialogByItsFrameAsksFirst) {
     form->EditDocBtnClick();
     EXPECT_TRUE(boxes.boxes.empty());
 }
+
+TEST_F(MainFormTest, AnEmptyNameIsRefusedAndTheRowStaysOpen) {
+    AddCabinet(QStringLiteral("ก"));
+    struct Case {
+        const char *name;
+        QAction *command;
+        TDataSetState left;   // what the refused post leaves the cabinet row in
+    } cases[] = {
+        {"new cabinet", form->mnuInsertCabinet, dsInsert},
+        {"renamed cabinet", form->mnuEditCabinet, dsEdit},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes.boxes.clear();
+        boxes.inputAnswers.push_back(QString());   // the offered text cleared, OK
+        c.command->trigger();
+        ASSERT_EQ(boxes.boxes.size(), 1u);
+        EXPECT_EQ(boxes.boxes[0].type, mtError);
+        EXPECT_TRUE(boxes.boxes[0].text.contains(QStringLiteral("ชื่อตู้เก็บเอกสาร")));
+        EXPECT_TRUE(boxes.boxes[0].text.contains(QStringLiteral("must have a value")));
+        EXPECT_EQ(dm->GroupFileTable.State(), c.left);
+        dm->GroupFileTable.Cancel();
+        EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM GROUPFILE")), 1);
+        EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM GROUPFILE WHERE DESCRIPT = 'ก'")), 1);
+        EXPECT_EQ(dm->GroupFileTableDESCRIPT->AsString(), QStringLiteral("ก"));
+    }
+
+    // A folder name typed and then rubbed out is as empty as one never typed.
+    WhenModal(&watch, [&](QWidget *w) {
+        auto *f = dynamic_cast<TDocumentForm *>(w);
+        ASSERT_NE(f, nullptr);
+        QTest::keyClicks(f->wwDBEdit1, QStringLiteral("ab"));
+        QTest::keyClick(f->wwDBEdit1, Qt::Key_Backspace);
+        QTest::keyClick(f->wwDBEdit1, Qt::Key_Backspace);
+        boxes.boxes.clear();
+        f->BtnSave->click();
+        ASSERT_EQ(boxes.boxes.size(), 1u);
+        EXPECT_EQ(boxes.boxes[0].type, mtError);
+        EXPECT_TRUE(f->isVisible());
+        EXPECT_EQ(dm->DocumentTable.State(), dsInsert);
+        f->btnCancel->click();
+    });
+    form->NewDocBtnClick();
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM DOCUMENT")), 0);
+}
