@@ -533,3 +533,33 @@ TEST_F(MainFormTest, AnEmptyNameIsRefusedAndTheRowStaysOpen) {
     form->NewDocBtnClick();
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM DOCUMENT")), 0);
 }
+
+TEST_F(MainFormTest, FolderSearchWithALeadingWildcardFindsTheTextAnywhere) {
+    AddCabinet(QStringLiteral("ตู้"));
+    for (const char *name : {"เอกสารแนบ PDF", "แนบท้ายสัญญา", "สัญญาเช่า"}) AddFolder(QString::fromUtf8(name));
+    const struct {
+        const char *typed;
+        QStringList found;
+    } cases[] = {
+        {"%แนบ", {QStringLiteral("เอกสารแนบ PDF"), QStringLiteral("แนบท้ายสัญญา")}},
+        {"%PDF", {QStringLiteral("เอกสารแนบ PDF")}},
+        {"แนบ", {QStringLiteral("แนบท้ายสัญญา")}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        WhenModal(&watch, [&](QWidget *) {
+            EXPECT_EQ(form->FilterDocumentDlg->Match(), TFilterMatch::StartOfValue);
+            form->FilterDocumentDlg->ValueEdit()->setText(QString::fromUtf8(c.typed));
+            form->FilterDocumentDlg->accept();
+        });
+        form->N2Click();
+        QStringList shown;
+        for (int r = 0; r < form->DocumentDBGrid->Model()->rowCount(); ++r)
+            shown << form->DocumentDBGrid->Model()->CellText(r, 0);
+        QStringList found = c.found;
+        shown.sort();
+        found.sort();
+        EXPECT_EQ(shown, found);
+        form->N7Click();
+    }
+}

@@ -358,3 +358,52 @@ TEST(IdleSlot, RunsWhenTheLoopIsIdleUntilEmptied) {
     EXPECT_TRUE(HasApplicationIdle());
     ClearApplicationIdle();
 }
+
+TEST(SmartFilter, WildcardsFollowTheMatchModeWhereverTheyStand) {
+    const QStringList names = {QStringLiteral("เอกสารแนบ PDF"), QStringLiteral("แนบท้ายสัญญา"),
+                               QStringLiteral("สัญญาเช่า"), QStringLiteral("PDF")};
+    using M = TFilterMatch;
+    const struct {
+        const char *typed;
+        M match;
+        const char *found;   // indices into names
+    } cases[] = {
+        // From the start of the value.
+        {"%แนบ", M::StartOfValue, "01"},
+        {"แนบ%", M::StartOfValue, "1"},
+        {"เอกสาร%PDF", M::StartOfValue, "0"},
+        {"%PDF", M::StartOfValue, "03"},
+        {"%แนบ%สัญญา", M::StartOfValue, "1"},
+        {"%", M::StartOfValue, "0123"},
+        {"แนบ", M::StartOfValue, "1"},
+        {"%แนบ or สัญญา", M::StartOfValue, "012"},
+        {"%แนบ and %สัญญา", M::StartOfValue, "1"},
+        {"pdf or %เช่า", M::StartOfValue, "23"},
+        // The whole value.
+        {"%แนบ", M::ExactMatch, ""},
+        {"%PDF", M::ExactMatch, "03"},
+        {"แนบ%", M::ExactMatch, "1"},
+        {"เอกสาร%PDF", M::ExactMatch, "0"},
+        {"%", M::ExactMatch, "0123"},
+        {"PDF", M::ExactMatch, "3"},
+        {"%PDF or สัญญาเช่า", M::ExactMatch, "023"},
+        {"%แนบ% and %PDF", M::ExactMatch, "0"},
+        // Anywhere in the value.
+        {"%แนบ", M::AnyWhere, "01"},
+        {"แนบ%", M::AnyWhere, "01"},
+        {"ญา%เช่า", M::AnyWhere, "2"},
+        {"เอกสาร%PDF", M::AnyWhere, "0"},
+        {"PDF", M::AnyWhere, "03"},
+        {"%", M::AnyWhere, "0123"},
+        {"แนบ and ท้าย%", M::AnyWhere, "1"},
+        {"เช่า or %PDF", M::AnyWhere, "023"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.typed) + " / match " + std::to_string(int(c.match)));
+        const TSmartFilter f = TSmartFilter::Parse(QString::fromUtf8(c.typed), c.match);
+        QString found;
+        for (int i = 0; i < names.size(); ++i)
+            if (f.Matches(names[i], false)) found += QString::number(i);
+        EXPECT_EQ(found, QLatin1String(c.found));
+    }
+}
