@@ -134,12 +134,21 @@ void TViewForm::SelectScannerMenuClick()
 
 void TViewForm::ExitMenuClick() { close(); }
 
+void TViewForm::KeepUndo()
+{
+    UndoGraphic->Assign(ImageScrollBox->Graphic());
+    undoKept_ = true;
+}
+
+bool TViewForm::CanUndo() const { return undoKept_ || !UndoGraphic->Empty(); }
+
 void TViewForm::UndoMenuClick()
 {
-    if (UndoGraphic->Empty())
+    if (!CanUndo())
         return;
     ImageScrollBox->AssignGraphic(UndoGraphic.get());
     UndoGraphic->FreeImage();
+    undoKept_ = false;
 }
 
 void TViewForm::CopyMenuClick() { ImageScrollBox->Graphic()->AssignTo(*QGuiApplication::clipboard()); }
@@ -154,7 +163,7 @@ void TViewForm::PasteMenuClick()
     // page and the undo copy as they were.
     TDibGraphic pasted;
     pasted.Assign(*clipboard);
-    UndoGraphic->Assign(ImageScrollBox->Graphic());
+    KeepUndo();
     ImageScrollBox->Graphic()->Assign(&pasted);
     ImageScrollBox->Redraw(true);
 }

@@ -101,6 +101,33 @@ TEST_F(ViewerTest, UndoAfterPasteButNotAfterOpenOrScan)
     EXPECT_EQ(copied.size(), QSize(40, 30));
 }
 
+TEST_F(ViewerTest, UndoAfterPasteOntoANewPageEmptiesItAgain)
+{
+    AddPage(5);
+    TViewForm &v = Open();
+    v.wwDBNavigator1->BtnClick(nbInsert);
+    ASSERT_TRUE(Shown().Empty());
+    Idle();
+    EXPECT_FALSE(v.UndoMenu->isEnabled());
+
+    QImage clip(16, 6, QImage::Format_RGB32);
+    clip.fill(qRgb(10, 200, 10));
+    QGuiApplication::clipboard()->setImage(clip);
+    Idle();
+    v.PasteMenu->trigger();
+    ASSERT_EQ(Shown().Width(), 16);
+    Idle();
+    EXPECT_TRUE(v.UndoMenu->isEnabled());
+
+    // Undo brings back what the new page showed before: nothing.
+    v.UndoMenu->trigger();
+    EXPECT_TRUE(Shown().Empty());
+    Idle();
+    EXPECT_FALSE(v.UndoMenu->isEnabled());
+    EXPECT_EQ(dm->ImageFileTable.State(), dsInsert);
+    dm->ImageFileTable.Cancel();
+}
+
 TEST_F(ViewerTest, ViewMenuSetsTheDisplay)
 {
     AddPage(1, 400, 300);
