@@ -1,10 +1,12 @@
 // The File, Edit and View commands of the page viewer.
 #include <QClipboard>
+#include <QDialogButtonBox>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMimeData>
-#include <QPageSetupDialog>
 #include <QPainter>
+#include <QPrintDialog>
+#include <QPushButton>
 
 #include <array>
 
@@ -93,7 +95,16 @@ void TViewForm::PrintMenuClick()
 
 void TViewForm::PrintSetupMenuClick()
 {
-    QPageSetupDialog dialog(&printer_->Device(), this);
+    // The printer selection dialog: a printer, or a PDF file where there is
+    // none, and its paper. What is chosen stays the printer of the next Print.
+    QPrintDialog dialog(&printer_->Device(), this);
+    dialog.setObjectName(QStringLiteral("PrintSetupDialog"));
+    dialog.setWindowTitle(QStringLiteral("Print Setup"));
+    dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize);
+    // It only chooses; printing is the Print command's.
+    if (auto *buttons = dialog.findChild<QDialogButtonBox *>())
+        if (QPushButton *ok = buttons->button(QDialogButtonBox::Ok))
+            ok->setText(QStringLiteral("OK"));
     dialog.exec();
 }
 

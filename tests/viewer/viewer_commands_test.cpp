@@ -2,10 +2,12 @@
 // SANE's test backend, open, copy, paste, undo and the display options.
 #include <QAction>
 #include <QClipboard>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
@@ -277,6 +279,47 @@ TEST_F(ViewerPrintTest, CancelledOptionsPrintNothing)
     EXPECT_THROW(v.PrintMenuClick(), Exception);
     EXPECT_FALSE(QFile::exists(pdf));
     EXPECT_FALSE(printer.Printing());
+}
+
+TEST_F(ViewerTest, PrintSetupChoosesAPdfFileThatPrintGoesTo)
+{
+    AddPage(1, 300, 150);
+    TPrinter printer; // as the program starts: no printer chosen
+    viewer = std::make_unique<TViewForm>(folder.Path(), nullptr, QStringList{}, &printer);
+    TViewForm &v = *viewer;
+    const QString pdf = folder.Path() + QStringLiteral("chosen.pdf");
+    QObject watch;
+    bool chose = false;
+    WhenModal(&watch, [&](QWidget *w) {
+        auto *dialog = qobject_cast<QPrintDialog *>(w);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Print Setup"));
+        auto *printers = dialog->findChild<QComboBox *>(QStringLiteral("printers"));
+        auto *fileName = dialog->findChild<QLineEdit *>(QStringLiteral("filename"));
+        auto *buttons = dialog->findChild<QDialogButtonBox *>();
+        ASSERT_TRUE(printers && fileName && buttons);
+        const int toPdf = printers->findText(QStringLiteral("Print to File (PDF)"));
+        ASSERT_GE(toPdf, 0);
+        printers->setCurrentIndex(toPdf);
+        fileName->setText(pdf);
+        EXPECT_EQ(buttons->button(QDialogButtonBox::Ok)->text(), QStringLiteral("OK"));
+        chose = true;
+        buttons->button(QDialogButtonBox::Ok)->click();
+    });
+    v.PrintSetupMenu->trigger();
+    ASSERT_TRUE(chose);
+    EXPECT_EQ(printer.Device().outputFormat(), QPrinter::PdfFormat);
+    EXPECT_EQ(printer.Device().outputFileName(), pdf);
+    EXPECT_FALSE(QFile::exists(pdf)); // chosen, not printed yet
+
+    WhenModal(&watch, [](QWidget *w) { static_cast<TPrintOptionForm *>(w)->OkBtn->click(); });
+    v.PrintMenuClick();
+    EXPECT_TRUE(boxes.boxes.empty());
+    ASSERT_TRUE(QFile::exists(pdf));
+    EXPECT_EQ(PdfInfoField(pdf, QStringLiteral("Title")), QStringLiteral("Vantrel Demo"));
+    EXPECT_EQ(RunTool(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}).simplified(),
+              QStringLiteral("Vantrel Image Library"));
+    EXPECT_FALSE(DarkBoundingBox(pdf, 72).isNull()); // and the page itself
 }
 
 // ---- scanning
