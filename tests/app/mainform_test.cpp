@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QInputDialog>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -562,4 +563,34 @@ TEST_F(MainFormTest, FolderSearchWithALeadingWildcardFindsTheTextAnywhere) {
         EXPECT_EQ(shown, found);
         form->N7Click();
     }
+}
+
+TEST_F(MainFormTest, CabinetNameBoxShowsFiftyThaiCharactersWhole) {
+    SetInputHandler(nullptr);   // the real input dialog
+    const QString name = QString(QStringLiteral("ตู้เอกสารสัญญาเช่าอาคารสำนักงานใหญ่กรุงเทพมหานครฝ่ายบัญชีและการเงิน"))
+                             .left(50);
+    ASSERT_EQ(name.size(), 50);
+    bool seen = false;
+    WhenModal(&watch, [&](QWidget *w) {
+        auto *dialog = qobject_cast<QInputDialog *>(w);
+        ASSERT_NE(dialog, nullptr);
+        seen = true;
+        EXPECT_EQ(dialog->windowTitle(), kCabinetCaption);
+        EXPECT_EQ(dialog->labelText(), QStringLiteral("ชื่อตู้ใบนี้"));
+        auto *edit = dialog->findChild<QLineEdit *>();
+        ASSERT_NE(edit, nullptr);
+        EXPECT_EQ(edit->text(), QStringLiteral("กรุณาระบุชื่อตู้ที่ต้องการ"));
+        edit->selectAll();
+        edit->insert(name);   // typed over the offered text
+        // With the cursor after the last character the first one is still in
+        // sight: the text has not scrolled.
+        EXPECT_EQ(edit->cursorPosition(), 50);
+        const QRect cursor = edit->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+        EXPECT_GE(cursor.center().x(), QFontMetrics(edit->font()).horizontalAdvance(name));
+        EXPECT_LE(cursor.center().x(), edit->width());
+        dialog->accept();
+    });
+    form->mnuInsertCabinet->trigger();
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(dm->GroupFileTableDESCRIPT->AsString(), name);
 }
