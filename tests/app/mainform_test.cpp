@@ -594,3 +594,27 @@ TEST_F(MainFormTest, CabinetNameBoxShowsFiftyThaiCharactersWhole) {
     ASSERT_TRUE(seen);
     EXPECT_EQ(dm->GroupFileTableDESCRIPT->AsString(), name);
 }
+
+TEST_F(MainFormTest, EnterIntoTheKindOfFolderShowsItsFocusFrameAsTabDoes) {
+    AddCabinet(QStringLiteral("ตู้"));
+    QImage byEnter, byTab, unfocused;
+    WhenModal(&watch, [&](QWidget *w) {
+        auto *f = dynamic_cast<TDocumentForm *>(w);
+        ASSERT_NE(f, nullptr);
+        f->wwDBEdit1->setFocus(Qt::OtherFocusReason);
+        for (int i = 0; i < 3; ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        ASSERT_EQ(QApplication::focusWidget(), f->wwDBComboBox1);
+        byEnter = f->wwDBComboBox1->grab().toImage();
+        f->wwDBDateTimePicker2->LineEdit()->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), f->wwDBComboBox1);
+        byTab = f->wwDBComboBox1->grab().toImage();
+        f->wwDBEdit1->setFocus(Qt::OtherFocusReason);
+        unfocused = f->wwDBComboBox1->grab().toImage();
+        f->btnCancel->click();
+    });
+    form->NewDocBtnClick();
+    ASSERT_FALSE(byEnter.isNull());
+    EXPECT_NE(byTab, unfocused);   // the frame is there to be seen
+    EXPECT_EQ(byEnter, byTab);
+}
