@@ -407,3 +407,37 @@ TEST(SmartFilter, WildcardsFollowTheMatchModeWhereverTheyStand) {
         EXPECT_EQ(found, QLatin1String(c.found));
     }
 }
+
+TEST_F(WidgetTest, GridElidesALongNameOnlyWhereTheColumnEnds) {
+    // Cabinet names as long as the list keeps; Thai has no blanks between
+    // words, so the only break is the one a word boundary gives.
+    const QString thai = QStringLiteral("ตู้ยาว") + QString(44, QChar(0x0E01));
+    const QString latin = QStringLiteral("AB-") + QString(47, QLatin1Char('C'));
+    for (const QString &name : {thai, latin}) {
+        SCOPED_TRACE(name.toStdString());
+        dm->GroupFileTable.Edit();
+        dm->GroupFileTableDESCRIPT->SetAsString(name);
+        dm->GroupFileTable.Post();
+        TDBGrid grid;
+        grid.SetDataSource(&dm->GroupFileLinkDS);
+        grid.SetColumns({{QStringLiteral("DESCRIPT"), 20, QStringLiteral("ชื่อตู้เก็บเอกสาร")}});
+        grid.resize(grid.columnWidth(0) + 60, 120);
+        QPalette p = grid.palette();   // dark text on white, nothing selected
+        p.setColor(QPalette::Base, Qt::white);
+        p.setColor(QPalette::Text, Qt::black);
+        grid.setPalette(p);
+        grid.selectionModel()->clear();
+        grid.show();
+        const QRect cell = grid.visualRect(grid.Model()->index(0, 0));
+        const int fullWidth = QFontMetrics(grid.font()).horizontalAdvance(name);
+        ASSERT_GT(fullWidth, cell.width());   // the name does not fit: something is elided
+        const QImage shot = grid.viewport()->grab(cell).toImage();
+        int rightmostInk = -1;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                if (qGray(shot.pixel(x, y)) < 128) rightmostInk = std::max(rightmostInk, x);
+        // The text with its "..." reaches the end of the column, give or take a
+        // character, instead of stopping after the first word.
+        EXPECT_GT(rightmostInk, cell.width() - 3 * QFontMetrics(grid.font()).averageCharWidth() - 8);
+    }
+}
