@@ -12,6 +12,7 @@
 #include "platform/ui/dbgrid.h"
 #include "platform/ui/dbnavigator.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/filedialog.h"
 #include "platform/ui/guard.h"
 
 namespace {
@@ -83,7 +84,14 @@ TOtherFileForm::TOtherFileForm(const QString &programFolder, QWidget *parent)
     OtherFileNavigator->setFixedHeight(36);
 
     OpenFileDlg = [this] {
-        return QFileDialog::getOpenFileName(this, QString(), QString(), OpenFileDlgFilter);
+        QFileDialog dialog(this);
+        dialog.setObjectName(QStringLiteral("OpenFileDlg"));
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        dialog.setNameFilter(OpenFileDlgFilter);
+        ShowAllFileColumns(dialog);
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
+        return dialog.selectedFiles().constFirst();
     };
 
     auto *layout = new QVBoxLayout(this);

@@ -175,6 +175,25 @@ TEST_F(AttachedFiles, OpenWritesTempFileBesideTheProgramAndHandsItToTheDesktop) 
     EXPECT_EQ(opened.size(), 2);
 }
 
+TEST_F(AttachedFiles, LoadDialogShowsEveryColumnOfTheList) {
+    window.reset();
+    window = std::make_unique<TOtherFileForm>(folder.Path());   // with its own file dialog
+    MakeFile(QStringLiteral("work/report.pdf"), "pdf");
+    QObject watch;
+    bool seen = false;
+    WhenModal(&watch, [&](QWidget *w) {
+        auto *dialog = qobject_cast<QFileDialog *>(w);
+        ASSERT_NE(dialog, nullptr);
+        seen = true;
+        ExpectEveryFileColumnShown(dialog);
+        EXPECT_EQ(dialog->nameFilters().join(QStringLiteral(";;")), TOtherFileForm::OpenFileDlgFilter);
+        dialog->reject();
+    });
+    window->OtherFileNavigatorLoadClick();
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(dm->OtherFileTable.State(), dsBrowse);   // cancelled: nothing started
+}
+
 TEST_F(AttachedFiles, OpeningWarnsWhenTheDesktopHasNoProgramForTheType) {
     SetShellOpenHandler(nullptr);   // the desktop's own opener, xdg-open
     dm->OtherFileTable.Insert();

@@ -6,6 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QTreeView>
 #include <QPointer>
 #include <QTimer>
 
@@ -91,4 +95,21 @@ inline int CountRows(TIBDatabase &db, const QString &sql) {
     int n = static_cast<int>(q.Fields().front()->AsInteger());
     q.Close();
     return n;
+}
+
+// A file dialog up on the screen lists its files in detail with every column
+// (name, size, type, date modified) whole: none cut off, no sideways scrolling.
+inline void ExpectEveryFileColumnShown(QFileDialog *dialog) {
+    EXPECT_EQ(dialog->viewMode(), QFileDialog::Detail);
+    auto *list = dialog->findChild<QTreeView *>(QStringLiteral("treeView"));
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(list->isVisible());
+    const QHeaderView *header = list->header();
+    ASSERT_GE(header->count(), 4);
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_FALSE(header->isSectionHidden(i));
+        EXPECT_LE(header->sectionViewportPosition(i) + header->sectionSize(i), list->viewport()->width());
+    }
+    EXPECT_FALSE(list->horizontalScrollBar()->isVisible());
 }
