@@ -185,7 +185,7 @@ TEST_F(AttachedFiles, LoadDialogShowsEveryColumnOfTheList) {
         auto *dialog = qobject_cast<QFileDialog *>(w);
         ASSERT_NE(dialog, nullptr);
         seen = true;
-        ExpectEveryFileColumnShown(dialog);
+        ExpectEveryFileColumnShown(dialog, folder.Path() + QStringLiteral("work"), QStringLiteral("report.pdf"));
         EXPECT_EQ(dialog->nameFilters().join(QStringLiteral(";;")), TOtherFileForm::OpenFileDlgFilter);
         dialog->reject();
     });

@@ -178,7 +178,7 @@ TEST_F(ViewerTest, OpenCommandUsesThePictureDialog)
     WhenModal(&watch, [&](QWidget *w) {
         auto *dialog = qobject_cast<QFileDialog *>(w);
         ASSERT_NE(dialog, nullptr);
-        ExpectEveryFileColumnShown(dialog);
+        ExpectEveryFileColumnShown(dialog, folder.Path(), QStringLiteral("chosen.bmp"));
         filter = dialog->nameFilters().join(QStringLiteral(";;"));
         // Typed into the file name box, as a user may; the preview follows
         // the file made current in the list.
