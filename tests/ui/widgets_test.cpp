@@ -421,6 +421,8 @@ TEST_F(WidgetTest, GridElidesALongNameOnlyWhereTheColumnEnds) {
         TDBGrid grid;
         grid.SetDataSource(&dm->GroupFileLinkDS);
         grid.SetColumns({{QStringLiteral("DESCRIPT"), 20, QStringLiteral("ชื่อตู้เก็บเอกสาร")}});
+        // Rows one line high, as a cabinet list shows its names.
+        grid.verticalHeader()->setDefaultSectionSize(QFontMetrics(grid.font()).height() + 6);
         grid.resize(grid.columnWidth(0) + 60, 120);
         QPalette p = grid.palette();   // dark text on white, nothing selected
         p.setColor(QPalette::Base, Qt::white);
