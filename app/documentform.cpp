@@ -127,6 +127,9 @@ bool TDocumentForm::FormKeyDown(QWidget *target, int key) {
     if (target != wwDBEdit1 && target != wwDBDateTimePicker1->LineEdit() &&
         target != wwDBDateTimePicker2->LineEdit() && target != wwDBComboBox1)
         return false;
+    // Moving on with Enter is moving with the keyboard, as Tab is: the field
+    // reached shows its focus frame (the combo box draws one only then).
+    setAttribute(Qt::WA_KeyboardFocusChange);
     focusNextChild();
     return true;
 }

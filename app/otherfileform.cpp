@@ -1,16 +1,17 @@
 #include "app/otherfileform.h"
 
-#include <QDesktopServices>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QProcess>
 #include <QScreen>
-#include <QUrl>
 #include <QVBoxLayout>
 
 #include "platform/ui/dbgrid.h"
 #include "platform/ui/dbnavigator.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/filedialog.h"
+#include "platform/ui/guard.h"
 #include "store/dmcenter.h"
 
 namespace {
@@ -19,14 +20,32 @@ TShellOpenHandler &ShellOpen() {
     return handler;
 }
 
-void OpenWithDesktop(const QString &path) {
+// Hands the file to xdg-open, the desktop's opener. It answers with its exit
+// status: 0 when a program took the file, another value when none could be
+// found for the type or starting it failed. failed() runs then, and when
+// xdg-open itself cannot be started. The process belongs to the window: it
+// ends early only if the window closes while a program it started still runs.
+void OpenWithDesktop(const QString &path, QWidget *window, const std::function<void()> &failed) {
     if (ShellOpen()) {
         ShellOpen()(path);
         return;
     }
-    // When the desktop knows no program for the type nothing opens, and
-    // nothing is said.
-    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    auto *opener = new QProcess(window);
+    // No pipes: a program started for the file may outlive the process object.
+    opener->setStandardInputFile(QProcess::nullDevice());
+    opener->setStandardOutputFile(QProcess::nullDevice());
+    opener->setStandardErrorFile(QProcess::nullDevice());
+    QObject::connect(opener, &QProcess::finished, window,
+                     [opener, failed](int status, QProcess::ExitStatus how) {
+                         opener->deleteLater();
+                         if (how != QProcess::NormalExit || status != 0) Guarded(failed);
+                     });
+    QObject::connect(opener, &QProcess::errorOccurred, window, [opener, failed](QProcess::ProcessError error) {
+        if (error != QProcess::FailedToStart) return;
+        opener->deleteLater();
+        Guarded(failed);
+    });
+    opener->start(QStringLiteral("xdg-open"), {path});
 }
 }  // namespace
 
@@ -64,7 +83,14 @@ TOtherFileForm::TOtherFileForm(const QString &programFolder, QWidget *parent)
     OtherFileNavigator->setFixedHeight(36);
 
     OpenFileDlg = [this] {
-        return QFileDialog::getOpenFileName(this, QString(), QString(), OpenFileDlgFilter);
+        QFileDialog dialog(this);
+        dialog.setObjectName(QStringLiteral("OpenFileDlg"));
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        dialog.setNameFilter(OpenFileDlgFilter);
+        ShowAllFileColumns(dialog);
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
+        return dialog.selectedFiles().constFirst();
     };
 
     auto *layout = new QVBoxLayout(this);
@@ -110,5 +136,8 @@ void TOtherFileForm::OtherFileNavigatorOpenClick() {
     }
     const QString temp = TempFileName(folder_, type);
     dmCenter->OtherFileTableFILEDATA->SaveToFile(temp);
-    OpenWithDesktop(temp);
+    // The stored file stays as it is; only the user is told.
+    OpenWithDesktop(temp, this, [type] {
+        MessageDlg(QStringLiteral("ไม่พบโปรแกรมสำหรับเปิดไฟล์ประเภท ") + type, mtWarning, {mrOk});
+    });
 }

@@ -11,8 +11,9 @@
 class TDBGrid;
 class TDBNavigator;
 
-// What hands a file to the desktop's program for its type. The program uses
-// QDesktopServices (xdg-open); a test installs its own (nullptr restores).
+// What hands a file to the desktop's program for its type. The program runs
+// xdg-open and warns when it reports that no program could open the file; a
+// test installs its own handler (nullptr restores).
 using TShellOpenHandler = std::function<void(const QString &path)>;
 void SetShellOpenHandler(TShellOpenHandler handler);
 

@@ -7,6 +7,7 @@
 
 #include "formats/fileload.h"
 #include "image/registry.h"
+#include "platform/ui/filedialog.h"
 
 namespace {
 constexpr int kPreviewSize = 160;
@@ -48,6 +49,7 @@ TOpenPictureDialog::TOpenPictureDialog(QWidget *parent) : QFileDialog(parent), p
     if (auto *grid = qobject_cast<QGridLayout *>(layout()))
         grid->addWidget(preview_, 1, grid->columnCount(), 1, 1);
     connect(this, &QFileDialog::currentChanged, this, [this](const QString &path) { ShowPreview(path); });
+    ShowAllFileColumns(*this);
 }
 
 void TOpenPictureDialog::ShowPreview(const QString &fileName)

@@ -1,10 +1,12 @@
 // The File, Edit and View commands of the page viewer.
 #include <QClipboard>
+#include <QDialogButtonBox>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMimeData>
-#include <QPageSetupDialog>
 #include <QPainter>
+#include <QPrintDialog>
+#include <QPushButton>
 
 #include <array>
 
@@ -93,7 +95,16 @@ void TViewForm::PrintMenuClick()
 
 void TViewForm::PrintSetupMenuClick()
 {
-    QPageSetupDialog dialog(&printer_->Device(), this);
+    // The printer selection dialog: a printer, or a PDF file where there is
+    // none, and its paper. What is chosen stays the printer of the next Print.
+    QPrintDialog dialog(&printer_->Device(), this);
+    dialog.setObjectName(QStringLiteral("PrintSetupDialog"));
+    dialog.setWindowTitle(QStringLiteral("Print Setup"));
+    dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize);
+    // It only chooses; printing is the Print command's.
+    if (auto *buttons = dialog.findChild<QDialogButtonBox *>())
+        if (QPushButton *ok = buttons->button(QDialogButtonBox::Ok))
+            ok->setText(QStringLiteral("OK"));
     dialog.exec();
 }
 
@@ -134,12 +145,21 @@ void TViewForm::SelectScannerMenuClick()
 
 void TViewForm::ExitMenuClick() { close(); }
 
+void TViewForm::KeepUndo()
+{
+    UndoGraphic->Assign(ImageScrollBox->Graphic());
+    undoKept_ = true;
+}
+
+bool TViewForm::CanUndo() const { return undoKept_ || !UndoGraphic->Empty(); }
+
 void TViewForm::UndoMenuClick()
 {
-    if (UndoGraphic->Empty())
+    if (!CanUndo())
         return;
     ImageScrollBox->AssignGraphic(UndoGraphic.get());
     UndoGraphic->FreeImage();
+    undoKept_ = false;
 }
 
 void TViewForm::CopyMenuClick() { ImageScrollBox->Graphic()->AssignTo(*QGuiApplication::clipboard()); }
@@ -154,7 +174,7 @@ void TViewForm::PasteMenuClick()
     // page and the undo copy as they were.
     TDibGraphic pasted;
     pasted.Assign(*clipboard);
-    UndoGraphic->Assign(ImageScrollBox->Graphic());
+    KeepUndo();
     ImageScrollBox->Graphic()->Assign(&pasted);
     ImageScrollBox->Redraw(true);
 }

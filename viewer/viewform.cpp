@@ -457,7 +457,7 @@ void TViewForm::ApplicationIdle(bool &done)
         a->setEnabled(editing);
     for (QMenu *m : {RotateMenu, FlipMenu, BrightnessMenu, ContrastMenu})
         m->menuAction()->setEnabled(editing);
-    UndoMenu->setEnabled(!UndoGraphic->Empty());
+    UndoMenu->setEnabled(CanUndo());
     AnimatedMenu->setEnabled(ImageScrollBox->ImageCount() > 1);
     done = true;
 }

@@ -125,6 +125,11 @@ public:
 
     // Whether the page row is being edited or inserted into.
     bool Editing() const;
+    // Keeps the shown image as what Undo brings back; an empty view counts
+    // too, so Undo after pasting onto a new page empties it again.
+    void KeepUndo();
+    // Whether Undo has something to bring back.
+    bool CanUndo() const;
 
     void reject() override;
 
@@ -138,6 +143,7 @@ private:
 
     QString programFolder_;
     TPrinter *printer_;
+    bool undoKept_ = false; // KeepUndo ran since the last Undo
     bool zoomEditAttached_ = true;
     bool pageEditAttached_ = true;
 };

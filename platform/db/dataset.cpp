@@ -350,7 +350,10 @@ void TDataSet::Post() {
     CheckActive();
     if (state_ != dsEdit && state_ != dsInsert) return;
     for (TField *f : fields_) {
-        if (f->Required && ColumnOf(f) >= 0 && f->IsNull())
+        // An empty text is no value either: a name cleared by the user must
+        // not be stored as a blank the lists show as nothing.
+        const bool empty = f->IsNull() || (f->DataType == ftString && f->AsString().isEmpty());
+        if (f->Required && ColumnOf(f) >= 0 && empty)
             throw EDatabaseError("Field '" + f->Caption().toStdString() + "' must have a value");
     }
     if (BeforePost) BeforePost(*this);

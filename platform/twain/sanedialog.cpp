@@ -64,7 +64,7 @@ TSaneDialog::TSaneDialog(const std::string &deviceLabel, TSaneOptions &options, 
     if ((d.mode = d.StringChoice("mode"))) form->addRow(QStringLiteral("Mode:"), d.mode);
     bool isRange = false;
     const auto choices = options.NumberChoices("resolution", &isRange);
-    const double current = options.Number("resolution").value_or(0);
+    const double current = StartingResolution(options.Number("resolution").value_or(0), choices, isRange);
     if (isRange && choices.size() == 2) {
         d.resolutionRange = new QSpinBox;
         d.resolutionRange->setRange(static_cast<int>(std::ceil(choices[0])), static_cast<int>(choices[1]));

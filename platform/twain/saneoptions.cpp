@@ -8,6 +8,18 @@
 
 bool SameText(const std::string &a, const std::string &b) { return strcasecmp(a.c_str(), b.c_str()) == 0; }
 
+double StartingResolution(double deviceDefault, const std::vector<double> &choices, bool isRange) {
+    constexpr double kLeastPlausible = 50, kUsual = 200;
+    if (deviceDefault >= kLeastPlausible || choices.empty()) return deviceDefault;
+    if (isRange && choices.size() == 2) return std::clamp(kUsual, choices[0], std::max(choices[0], choices[1]));
+    double best = choices.front();
+    for (double v : choices) {
+        const double d = std::fabs(v - kUsual), bestD = std::fabs(best - kUsual);
+        if (d < bestD || (d == bestD && v > best)) best = v;
+    }
+    return best;
+}
+
 int TSaneOptions::Find(const char *name) const {
     if (!handle_) return -1;
     for (SANE_Int i = 1;; ++i) {

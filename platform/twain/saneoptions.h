@@ -31,5 +31,12 @@ private:
     SANE_Handle handle_;
 };
 
+// The resolution the source's window starts from. A device's own default
+// below 50 dpi is no setting anyone scans a page with (SANE's test device
+// reports a fraction of a dpi), so the window then starts from the device's
+// value nearest to 200 dpi, what an acquisition without the window asks for;
+// of two equally near, the finer. choices are as NumberChoices gives them.
+double StartingResolution(double deviceDefault, const std::vector<double> &choices, bool isRange);
+
 // Case-insensitive comparison of SANE's texts ("Gray" against "gray").
 bool SameText(const std::string &a, const std::string &b);

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QStyledItemDelegate>
 
 #include <algorithm>
 
@@ -191,8 +192,35 @@ void TDBGridModel::DataEvent(TDataEvent e, TField *) {
 
 // ------------------------------------------------------------------- view
 
+namespace {
+// Long text wraps only where the row shows every wrapped line. In a row one
+// line high a text wrapped at an early break (a Thai word boundary) would be
+// cut there, showing a few characters and "..." in a column with room for
+// many more; there it is elided on its one line at the column's width.
+class TCellDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (!(option->features & QStyleOptionViewItem::WrapText) || option->text.isEmpty() || option->rect.isEmpty())
+            return;
+        const QWidget *w = option->widget;
+        const QStyle *style = w ? w->style() : QApplication::style();
+        // The style keeps a focus-frame margin on each side of the text.
+        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, w) + 1;
+        const QRect text = style->subElementRect(QStyle::SE_ItemViewItemText, option, w).adjusted(margin, 0, -margin, 0);
+        const QRect wrapped = option->fontMetrics.boundingRect(QRect(0, 0, std::max(text.width(), 1), 1 << 20),
+                                                               Qt::TextWordWrap, option->text);
+        if (wrapped.height() > text.height()) option->features &= ~QStyleOptionViewItem::WrapText;
+    }
+};
+}  // namespace
+
 TDBGrid::TDBGrid(QWidget *parent) : QTableView(parent), model_(new TDBGridModel(this)) {
     setModel(model_);
+    setItemDelegate(new TCellDelegate(this));
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setWordWrap(true);

@@ -3,7 +3,11 @@
 #include <QApplication>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
+
+#include <algorithm>
 
 namespace {
 TMessageHandler &messageHandler() {
@@ -73,11 +77,22 @@ bool InputQuery(const QString &caption, const QString &prompt, QString &value) {
         value = *r;
         return true;
     }
-    bool ok = false;
-    QString text = QInputDialog::getText(QApplication::activeWindow(), caption, prompt, QLineEdit::Normal,
-                                         value, &ok);
-    if (ok) value = text;
-    return ok;
+    QInputDialog dialog(QApplication::activeWindow());
+    dialog.setWindowTitle(caption);
+    dialog.setLabelText(prompt);
+    dialog.setInputMode(QInputDialog::TextInput);
+    dialog.setTextValue(value);
+    if (auto *edit = dialog.findChild<QLineEdit *>()) {
+        // Wide enough that a name of 50 characters, the most a name keeps,
+        // shows whole: measured on the widest Thai consonant.
+        QFontMetrics fm(edit->font());
+        int widest = 0;
+        for (char16_t c = 0x0E01; c <= 0x0E2E; ++c) widest = std::max(widest, fm.horizontalAdvance(QChar(c)));
+        edit->setMinimumWidth(50 * widest + 2 * edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth) + 8);
+    }
+    if (dialog.exec() != QDialog::Accepted) return false;
+    value = dialog.textValue();
+    return true;
 }
 
 void ShowErrorBox(const QString &text) { MessageDlg(text, mtError, {mrOk}, QStringLiteral("Borvane")); }

@@ -39,7 +39,8 @@ TModalResult MessageDlg(const QString &text, TMsgDlgType type, const std::vector
                         const QString &caption = {});
 // A plain box with OK only and no icon.
 void ShowMessage(const QString &text);
-// The one-line input dialog; false when cancelled, value holds the typed text on OK.
+// The one-line input dialog, its edit wide enough to show a 50-character name
+// whole; false when cancelled, value holds the typed text on OK.
 bool InputQuery(const QString &caption, const QString &prompt, QString &value);
 // The application's standard error box (caption "Borvane").
 void ShowErrorBox(const QString &text);

@@ -97,7 +97,16 @@ bool TSmartFilter::TermMatches(const Term &t, const QString &value, bool isNull)
     if (t.wildcard) {
         QStringList parts = t.text.split(QLatin1Char('%'));
         for (QString &p : parts) p = QRegularExpression::escape(p);
-        QRegularExpression re(QLatin1Char('^') + parts.join(QStringLiteral(".*")) + QLatin1Char('$'),
+        // The pattern is held to the value as the match asks: from its start
+        // ("%x" then finds x anywhere), the whole value, or anywhere in it.
+        const QString pattern = parts.join(QStringLiteral(".*"));
+        QString anchored;
+        switch (match_) {
+        case TFilterMatch::StartOfValue: anchored = QLatin1Char('^') + pattern; break;
+        case TFilterMatch::ExactMatch: anchored = QLatin1Char('^') + pattern + QLatin1Char('$'); break;
+        case TFilterMatch::AnyWhere: anchored = pattern; break;
+        }
+        QRegularExpression re(anchored,
                               QRegularExpression::DotMatchesEverythingOption |
                                   (cs_ == Qt::CaseInsensitive ? QRegularExpression::CaseInsensitiveOption
                                                               : QRegularExpression::NoPatternOption));

@@ -6,9 +6,10 @@
 //
 // What is typed is a smart filter: words "or" and "and" join alternatives
 // ("a or b and c" is "a", or "b" and "c"), the word "null" matches an empty
-// value, "%" stands for any run of characters (the whole value must then fit
-// the pattern) and double quotes keep operator words as text. Without "%" a
-// value matches on its start by default, or exactly, or anywhere.
+// value, "%" stands for any run of characters and double quotes keep operator
+// words as text. A value, with or without "%", matches on its start by
+// default ("%x" finds x anywhere), or exactly (the whole value must fit), or
+// anywhere.
 #include <QDialog>
 #include <QString>
 #include <QStringList>

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QInputDialog>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -513,4 +514,133 @@ TEST_F(MainFormTest, RefreshShowsWhatAnotherConnectionAddedAndKeepsTheCurrentRow
     EXPECT_EQ(dm->DocumentTable.RecordCount(), 2);
     EXPECT_EQ(dm->DocumentTableDOCNO->AsInteger(), current);
     EXPECT_EQ(dm->DocumentTableDESCRIPT->AsString(), QStringLiteral("Folder B"));
+}
+
+TEST_F(MainFormTest, AnEmptyNameIsRefusedAndTheRowStaysOpen) {
+    AddCabinet(QStringLiteral("ก"));
+    struct Case {
+        const char *name;
+        QAction *command;
+        TDataSetState left;   // what the refused post leaves the cabinet row in
+    } cases[] = {
+        {"new cabinet", form->mnuInsertCabinet, dsInsert},
+        {"renamed cabinet", form->mnuEditCabinet, dsEdit},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes.boxes.clear();
+        boxes.inputAnswers.push_back(QString());   // the offered text cleared, OK
+        c.command->trigger();
+        ASSERT_EQ(boxes.boxes.size(), 1u);
+        EXPECT_EQ(boxes.boxes[0].type, mtError);
+        EXPECT_TRUE(boxes.boxes[0].text.contains(QStringLiteral("ชื่อตู้เก็บเอกสาร")));
+        EXPECT_TRUE(boxes.boxes[0].text.contains(QStringLiteral("must have a value")));
+        EXPECT_EQ(dm->GroupFileTable.State(), c.left);
+        dm->GroupFileTable.Cancel();
+        EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM GROUPFILE")), 1);
+        EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM GROUPFILE WHERE DESCRIPT = 'ก'")), 1);
+        EXPECT_EQ(dm->GroupFileTableDESCRIPT->AsString(), QStringLiteral("ก"));
+    }
+
+    // A folder name typed and then rubbed out is as empty as one never typed.
+    WhenModal(&watch, [&](QWidget *w) {
+        auto *f = dynamic_cast<TDocumentForm *>(w);
+        ASSERT_NE(f, nullptr);
+        QTest::keyClicks(f->wwDBEdit1, QStringLiteral("ab"));
+        QTest::keyClick(f->wwDBEdit1, Qt::Key_Backspace);
+        QTest::keyClick(f->wwDBEdit1, Qt::Key_Backspace);
+        boxes.boxes.clear();
+        f->BtnSave->click();
+        ASSERT_EQ(boxes.boxes.size(), 1u);
+        EXPECT_EQ(boxes.boxes[0].type, mtError);
+        EXPECT_TRUE(f->isVisible());
+        EXPECT_EQ(dm->DocumentTable.State(), dsInsert);
+        f->btnCancel->click();
+    });
+    form->NewDocBtnClick();
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM DOCUMENT")), 0);
+}
+
+TEST_F(MainFormTest, FolderSearchWithALeadingWildcardFindsTheTextAnywhere) {
+    AddCabinet(QStringLiteral("ตู้"));
+    for (const char *name : {"เอกสารแนบ PDF", "แนบท้ายสัญญา", "สัญญาเช่า"}) AddFolder(QString::fromUtf8(name));
+    const struct {
+        const char *typed;
+        QStringList found;
+    } cases[] = {
+        {"%แนบ", {QStringLiteral("เอกสารแนบ PDF"), QStringLiteral("แนบท้ายสัญญา")}},
+        {"%PDF", {QStringLiteral("เอกสารแนบ PDF")}},
+        {"แนบ", {QStringLiteral("แนบท้ายสัญญา")}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        WhenModal(&watch, [&](QWidget *) {
+            EXPECT_EQ(form->FilterDocumentDlg->Match(), TFilterMatch::StartOfValue);
+            form->FilterDocumentDlg->ValueEdit()->setText(QString::fromUtf8(c.typed));
+            form->FilterDocumentDlg->accept();
+        });
+        form->N2Click();
+        QStringList shown;
+        for (int r = 0; r < form->DocumentDBGrid->Model()->rowCount(); ++r)
+            shown << form->DocumentDBGrid->Model()->CellText(r, 0);
+        QStringList found = c.found;
+        shown.sort();
+        found.sort();
+        EXPECT_EQ(shown, found);
+        form->N7Click();
+    }
+}
+
+TEST_F(MainFormTest, CabinetNameBoxShowsFiftyThaiCharactersWhole) {
+    SetInputHandler(nullptr);   // the real input dialog
+    const QString name = QString(QStringLiteral("ตู้เอกสารสัญญาเช่าอาคารสำนักงานใหญ่กรุงเทพมหานครฝ่ายบัญชีและการเงิน"))
+                             .left(50);
+    ASSERT_EQ(name.size(), 50);
+    bool seen = false;
+    WhenModal(&watch, [&](QWidget *w) {
+        auto *dialog = qobject_cast<QInputDialog *>(w);
+        ASSERT_NE(dialog, nullptr);
+        seen = true;
+        EXPECT_EQ(dialog->windowTitle(), kCabinetCaption);
+        EXPECT_EQ(dialog->labelText(), QStringLiteral("ชื่อตู้ใบนี้"));
+        auto *edit = dialog->findChild<QLineEdit *>();
+        ASSERT_NE(edit, nullptr);
+        EXPECT_EQ(edit->text(), QStringLiteral("กรุณาระบุชื่อตู้ที่ต้องการ"));
+        edit->selectAll();
+        edit->insert(name);   // typed over the offered text
+        // With the cursor after the last character the first one is still in
+        // sight: the text has not scrolled.
+        EXPECT_EQ(edit->cursorPosition(), 50);
+        const QRect cursor = edit->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+        EXPECT_GE(cursor.center().x(), QFontMetrics(edit->font()).horizontalAdvance(name));
+        EXPECT_LE(cursor.center().x(), edit->width());
+        dialog->accept();
+    });
+    form->mnuInsertCabinet->trigger();
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(dm->GroupFileTableDESCRIPT->AsString(), name);
+}
+
+TEST_F(MainFormTest, EnterIntoTheKindOfFolderShowsItsFocusFrameAsTabDoes) {
+    AddCabinet(QStringLiteral("ตู้"));
+    QImage byEnter, byTab, unfocused;
+    WhenModal(&watch, [&](QWidget *w) {
+        auto *f = dynamic_cast<TDocumentForm *>(w);
+        ASSERT_NE(f, nullptr);
+        f->wwDBEdit1->setFocus(Qt::OtherFocusReason);
+        for (int i = 0; i < 3; ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        ASSERT_EQ(QApplication::focusWidget(), f->wwDBComboBox1);
+        byEnter = f->wwDBComboBox1->grab().toImage();
+        f->wwDBDateTimePicker2->LineEdit()->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), f->wwDBComboBox1);
+        byTab = f->wwDBComboBox1->grab().toImage();
+        f->wwDBEdit1->setFocus(Qt::OtherFocusReason);
+        unfocused = f->wwDBComboBox1->grab().toImage();
+        f->btnCancel->click();
+    });
+    form->NewDocBtnClick();
+    ASSERT_FALSE(byEnter.isNull());
+    EXPECT_NE(byTab, unfocused);   // the frame is there to be seen
+    EXPECT_EQ(byEnter, byTab);
 }

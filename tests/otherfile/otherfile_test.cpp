@@ -7,8 +7,10 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
@@ -172,6 +174,81 @@ TEST_F(AttachedFiles, OpenWritesTempFileBesideTheProgramAndHandsItToTheDesktop) 
     EXPECT_EQ(boxes.boxes[0].type, mtWarning);
     EXPECT_EQ(boxes.boxes[0].buttons, std::vector<TModalResult>{mrOk});
     EXPECT_EQ(opened.size(), 2);
+}
+
+TEST_F(AttachedFiles, LoadDialogShowsEveryColumnOfTheList) {
+    window.reset();
+    window = std::make_unique<TOtherFileForm>(folder.Path());   // with its own file dialog
+    MakeFile(QStringLiteral("work/report.pdf"), "pdf");
+    QObject watch;
+    bool seen = false;
+    WhenModal(&watch, [&](QWidget *w) {
+        auto *dialog = qobject_cast<QFileDialog *>(w);
+        ASSERT_NE(dialog, nullptr);
+        seen = true;
+        ExpectEveryFileColumnShown(dialog, folder.Path() + QStringLiteral("work"), QStringLiteral("report.pdf"));
+        EXPECT_EQ(dialog->nameFilters().join(QStringLiteral(";;")), TOtherFileForm::OpenFileDlgFilter);
+        dialog->reject();
+    });
+    window->OtherFileNavigatorLoadClick();
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(dm->OtherFileTable.State(), dsBrowse);   // cancelled: nothing started
+}
+
+TEST_F(AttachedFiles, OpeningWarnsWhenTheDesktopHasNoProgramForTheType) {
+    SetShellOpenHandler(nullptr);   // the desktop's own opener, xdg-open
+    dm->OtherFileTable.Insert();
+    Load(MakeFile(QStringLiteral("work/report.pdf"), "stored pdf"));
+    dm->OtherFileTable.Post();
+    const qlonglong item = dm->OtherFileTableITEMNO->AsInteger();
+
+    // xdg-open answers 0 when a program took the file, 3 when it found none for
+    // the type, 4 when starting it failed; without xdg-open nothing can open it.
+    QTemporaryDir bin;
+    const QString handed = bin.filePath(QStringLiteral("handed"));
+    const QByteArray path = qgetenv("PATH");
+    const struct {
+        const char *name;
+        int status;   // -1: no xdg-open at all
+        bool warned;
+    } cases[] = {{"opened", 0, false}, {"no program", 3, true}, {"failed", 4, true}, {"no opener", -1, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(bin.filePath(QStringLiteral("xdg-open")));
+        QFile::remove(handed);
+        if (c.status >= 0) {
+            QFile opener(bin.filePath(QStringLiteral("xdg-open")));
+            ASSERT_TRUE(opener.open(QIODevice::WriteOnly));
+            opener.write(QStringLiteral("#!/bin/sh\nprintf '%s' \"$1\" > '%1'\nexit %2\n").arg(handed).arg(c.status).toUtf8());
+            opener.close();
+            opener.setPermissions(opener.permissions() | QFileDevice::ExeOwner);
+        }
+        qputenv("PATH", QFile::encodeName(bin.path()));
+        boxes.boxes.clear();
+        window->OtherFileNavigatorOpenClick();
+        qputenv("PATH", path);
+        // The opener's answer comes back while the window goes on.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return window->findChildren<QProcess *>().isEmpty(); }, 10000));
+        if (c.status >= 0) {
+            EXPECT_EQ(ReadAll(handed), QFile::encodeName(folder.Path() + QStringLiteral("temp.PDF")));
+        }
+        if (c.warned) {
+            ASSERT_EQ(boxes.boxes.size(), 1u);
+            EXPECT_EQ(boxes.boxes[0].type, mtWarning);
+            EXPECT_EQ(boxes.boxes[0].text, QStringLiteral("ไม่พบโปรแกรมสำหรับเปิดไฟล์ประเภท PDF"));
+            EXPECT_EQ(boxes.boxes[0].buttons, std::vector<TModalResult>{mrOk});
+        } else {
+            EXPECT_TRUE(boxes.boxes.empty());
+        }
+        // The stored file is as it was.
+        EXPECT_EQ(dm->OtherFileTable.State(), dsBrowse);
+        EXPECT_EQ(ReadAll(folder.Path() + QStringLiteral("temp.PDF")), QByteArray("stored pdf"));
+    }
+    EXPECT_EQ(CountRows(dm->dbTambra, QStringLiteral("SELECT COUNT(*) FROM OTHERFILE WHERE ITEMNO = %1 AND "
+                                                     "FILETYPE = 'PDF' AND FILEDATA IS NOT NULL").arg(item)),
+              1);
+    dm->OtherFileTable.Refresh();
+    EXPECT_EQ(dm->OtherFileTableFILEDATA->AsBytes(), QByteArray("stored pdf"));
 }
 
 TEST_F(AttachedFiles, TheTemporaryFileNeverLeavesTheProgramsFolder) {

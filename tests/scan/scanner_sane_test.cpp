@@ -8,6 +8,7 @@
 #include <QDialog>
 #include <QFile>
 #include <QMessageBox>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -19,6 +20,7 @@
 
 #include "image/dibgraphic.h"
 #include "platform/core/globalmem.h"
+#include "platform/twain/saneoptions.h"
 #include "scan/scancommand.h"
 #include "scan/scanner.h"
 
@@ -105,18 +107,20 @@ protected:
         WriteConfig(true, "Default");
     }
 
-    void WriteConfig(bool withTestBackend, const char *readStatus) {
+    // withResolution false: the device's built-in default, which it reports
+    // as a fraction of a dpi.
+    void WriteConfig(bool withTestBackend, const char *readStatus, bool withResolution = true) {
         QFile dll(config_.path() + "/dll.conf");
         ASSERT_TRUE(dll.open(QIODevice::WriteOnly | QIODevice::Truncate));
         if (withTestBackend) dll.write("test\n");
         dll.close();
         QFile conf(config_.path() + "/test.conf");
         ASSERT_TRUE(conf.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        conf.write(QStringLiteral("number_of_devices 1\nmode Gray\ndepth 8\nresolution 50.0\n"
+        conf.write(QStringLiteral("number_of_devices 1\nmode Gray\ndepth 8\n%2"
                                   "test-picture \"Color pattern\"\nread-status-code \"%1\"\n"
                                   "geometry_min 0.0\ngeometry_max 300.0\ngeometry_quant 1.0\n"
                                   "tl_x 0.0\ntl_y 0.0\nbr_x 30.0\nbr_y 40.0\n")
-                       .arg(QLatin1String(readStatus))
+                       .arg(QLatin1String(readStatus), withResolution ? QStringLiteral("resolution 50.0\n") : QString())
                        .toUtf8());
     }
 
@@ -199,6 +203,30 @@ void ScanFromDialog(const QString &source) {
     });
 }
 
+TEST_F(SaneAcquisition, SourceWindowStartsFromAPlausibleResolution) {
+    // Before any scan through the window: the source remembers what was chosen
+    // there for the rest of the run.
+    WriteConfig(true, "Default", false);
+    TScanner scanner(bin_);
+    int offered = -1;
+    QTimer::singleShot(0, [&offered] {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (w->objectName() != QLatin1String("SaneSourceDialog") || !w->isVisible()) continue;
+            if (auto *dpi = w->findChild<QSpinBox *>()) offered = dpi->value();
+            w->findChild<QAbstractButton *>(QStringLiteral("scan"))->click();   // Scan with what is offered
+            return;
+        }
+        ADD_FAILURE() << "the source's window did not show";
+        QCoreApplication::exit(1);
+    });
+    const std::vector<TDibFacts> pages = Acquire(scanner);
+    EXPECT_EQ(offered, 200);
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(pages[0].xDpi, 200);
+    EXPECT_NEAR(pages[0].width, 30 / 25.4 * 200, 1.0);
+    EXPECT_NEAR(pages[0].height, 40 / 25.4 * 200, 1.0);
+}
+
 TEST_F(SaneAcquisition, FeederDeliversItsTenSheetsInOrderAndIsRemembered) {
     TScanner scanner(bin_);
     ScanFromDialog(QStringLiteral("Automatic Document Feeder"));
@@ -210,6 +238,29 @@ TEST_F(SaneAcquisition, FeederDeliversItsTenSheetsInOrderAndIsRemembered) {
     scanner.ShowUI = true;
     ScanFromDialog(QStringLiteral("Flatbed"));
     EXPECT_EQ(Acquire(scanner).size(), 1u);
+}
+
+TEST(StartingResolution, KeepsAPlausibleDefaultElseTakesTheValueNearest200) {
+    const struct {
+        double deviceDefault;
+        std::vector<double> choices;
+        bool isRange;
+        double start;
+    } cases[] = {
+        {0.000762939, {1, 1200}, true, 200},     // SANE's test device
+        {0.000762939, {300, 1200}, true, 300},   // 200 below the range
+        {10, {25, 150}, true, 150},              // 200 above it
+        {0, {75, 150, 300, 600}, false, 150},
+        {0, {100, 300, 600}, false, 300},        // as near as 100: the finer
+        {49.9, {50, 1200}, true, 200},
+        {50, {1, 1200}, true, 50},               // plausible: the device's own
+        {300, {75, 150, 300}, false, 300},
+        {20, {}, false, 20},                     // nothing to choose from
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.deviceDefault);
+        EXPECT_EQ(StartingResolution(c.deviceDefault, c.choices, c.isRange), c.start);
+    }
 }
 
 TEST_F(SaneAcquisition, CancelInTheSourceWindowEndsQuietly) {

@@ -56,9 +56,11 @@ TEST(SmartFilter, MatchesWordsOperatorsNullAndWildcard) {
         {"null", M::StartOfValue, "Alpha", false, false},
         {"null or al", M::StartOfValue, "", true, true},
         {"al", M::StartOfValue, "", true, false},
-        // Wildcards fit the whole value.
+        // Wildcards fit the whole value for an exact match; from the start
+        // of the value the pattern may end anywhere.
         {"a%a", M::StartOfValue, "Alpha", false, true},
-        {"a%h", M::StartOfValue, "Alpha", false, false},
+        {"a%h", M::ExactMatch, "Alpha", false, false},
+        {"a%h", M::StartOfValue, "Alpha", false, true},
         {"%ph%", M::ExactMatch, "Alpha", false, true},
         {"a.p%", M::StartOfValue, "Alpha", false, false},
         // Quotes keep operator words as text.

@@ -6,7 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QTreeView>
 #include <QPointer>
+#include <QTest>
 #include <QTimer>
 
 #include <deque>
@@ -91,4 +96,38 @@ inline int CountRows(TIBDatabase &db, const QString &sql) {
     int n = static_cast<int>(q.Fields().front()->AsInteger());
     q.Close();
     return n;
+}
+
+// A file dialog up on the screen lists its files in detail with every column
+// (name, size, type, date modified) whole: none cut off, no sideways
+// scrolling, and the size, type and date of fileName in directory each in
+// full within its column.
+inline void ExpectEveryFileColumnShown(QFileDialog *dialog, const QString &directory, const QString &fileName) {
+    EXPECT_EQ(dialog->viewMode(), QFileDialog::Detail);
+    auto *list = dialog->findChild<QTreeView *>(QStringLiteral("treeView"));
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(list->isVisible());
+    const QHeaderView *header = list->header();
+    ASSERT_GE(header->count(), 4);
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_FALSE(header->isSectionHidden(i));
+        EXPECT_LE(header->sectionViewportPosition(i) + header->sectionSize(i), list->viewport()->width());
+    }
+    EXPECT_FALSE(list->horizontalScrollBar()->isVisible());
+
+    dialog->setDirectory(directory);
+    const QAbstractItemModel *model = list->model();
+    int row = -1;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        for (int r = 0; r < model->rowCount(list->rootIndex()); ++r)
+            if (model->index(r, 0, list->rootIndex()).data().toString() == fileName) row = r;
+        return row >= 0 && !model->index(row, 3, list->rootIndex()).data().toString().isEmpty();
+    }, 10000));
+    const QFontMetrics fm(list->font());
+    for (int c = 1; c < 4; ++c) {
+        const QString text = model->index(row, c, list->rootIndex()).data().toString();
+        SCOPED_TRACE(text.toStdString());
+        EXPECT_LE(fm.horizontalAdvance(text) + 8, header->sectionSize(c));
+    }
 }

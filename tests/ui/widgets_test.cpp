@@ -358,3 +358,88 @@ TEST(IdleSlot, RunsWhenTheLoopIsIdleUntilEmptied) {
     EXPECT_TRUE(HasApplicationIdle());
     ClearApplicationIdle();
 }
+
+TEST(SmartFilter, WildcardsFollowTheMatchModeWhereverTheyStand) {
+    const QStringList names = {QStringLiteral("เอกสารแนบ PDF"), QStringLiteral("แนบท้ายสัญญา"),
+                               QStringLiteral("สัญญาเช่า"), QStringLiteral("PDF")};
+    using M = TFilterMatch;
+    const struct {
+        const char *typed;
+        M match;
+        const char *found;   // indices into names
+    } cases[] = {
+        // From the start of the value.
+        {"%แนบ", M::StartOfValue, "01"},
+        {"แนบ%", M::StartOfValue, "1"},
+        {"เอกสาร%PDF", M::StartOfValue, "0"},
+        {"%PDF", M::StartOfValue, "03"},
+        {"%แนบ%สัญญา", M::StartOfValue, "1"},
+        {"%", M::StartOfValue, "0123"},
+        {"แนบ", M::StartOfValue, "1"},
+        {"%แนบ or สัญญา", M::StartOfValue, "012"},
+        {"%แนบ and %สัญญา", M::StartOfValue, "1"},
+        {"pdf or %เช่า", M::StartOfValue, "23"},
+        // The whole value.
+        {"%แนบ", M::ExactMatch, ""},
+        {"%PDF", M::ExactMatch, "03"},
+        {"แนบ%", M::ExactMatch, "1"},
+        {"เอกสาร%PDF", M::ExactMatch, "0"},
+        {"%", M::ExactMatch, "0123"},
+        {"PDF", M::ExactMatch, "3"},
+        {"%PDF or สัญญาเช่า", M::ExactMatch, "023"},
+        {"%แนบ% and %PDF", M::ExactMatch, "0"},
+        // Anywhere in the value.
+        {"%แนบ", M::AnyWhere, "01"},
+        {"แนบ%", M::AnyWhere, "01"},
+        {"ญา%เช่า", M::AnyWhere, "2"},
+        {"เอกสาร%PDF", M::AnyWhere, "0"},
+        {"PDF", M::AnyWhere, "03"},
+        {"%", M::AnyWhere, "0123"},
+        {"แนบ and ท้าย%", M::AnyWhere, "1"},
+        {"เช่า or %PDF", M::AnyWhere, "023"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.typed) + " / match " + std::to_string(int(c.match)));
+        const TSmartFilter f = TSmartFilter::Parse(QString::fromUtf8(c.typed), c.match);
+        QString found;
+        for (int i = 0; i < names.size(); ++i)
+            if (f.Matches(names[i], false)) found += QString::number(i);
+        EXPECT_EQ(found, QLatin1String(c.found));
+    }
+}
+
+TEST_F(WidgetTest, GridElidesALongNameOnlyWhereTheColumnEnds) {
+    // Cabinet names as long as the list keeps; Thai has no blanks between
+    // words, so the only break is the one a word boundary gives.
+    const QString thai = QStringLiteral("ตู้ยาว") + QString(44, QChar(0x0E01));
+    const QString latin = QStringLiteral("AB-") + QString(47, QLatin1Char('C'));
+    for (const QString &name : {thai, latin}) {
+        SCOPED_TRACE(name.toStdString());
+        dm->GroupFileTable.Edit();
+        dm->GroupFileTableDESCRIPT->SetAsString(name);
+        dm->GroupFileTable.Post();
+        TDBGrid grid;
+        grid.SetDataSource(&dm->GroupFileLinkDS);
+        grid.SetColumns({{QStringLiteral("DESCRIPT"), 20, QStringLiteral("ชื่อตู้เก็บเอกสาร")}});
+        // Rows one line high, as a cabinet list shows its names.
+        grid.verticalHeader()->setDefaultSectionSize(QFontMetrics(grid.font()).height() + 6);
+        grid.resize(grid.columnWidth(0) + 60, 120);
+        QPalette p = grid.palette();   // dark text on white, nothing selected
+        p.setColor(QPalette::Base, Qt::white);
+        p.setColor(QPalette::Text, Qt::black);
+        grid.setPalette(p);
+        grid.selectionModel()->clear();
+        grid.show();
+        const QRect cell = grid.visualRect(grid.Model()->index(0, 0));
+        const int fullWidth = QFontMetrics(grid.font()).horizontalAdvance(name);
+        ASSERT_GT(fullWidth, cell.width());   // the name does not fit: something is elided
+        const QImage shot = grid.viewport()->grab(cell).toImage();
+        int rightmostInk = -1;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                if (qGray(shot.pixel(x, y)) < 128) rightmostInk = std::max(rightmostInk, x);
+        // The text with its "..." reaches the end of the column, give or take a
+        // character, instead of stopping after the first word.
+        EXPECT_GT(rightmostInk, cell.width() - 3 * QFontMetrics(grid.font()).averageCharWidth() - 8);
+    }
+}

@@ -2,10 +2,12 @@
 // SANE's test backend, open, copy, paste, undo and the display options.
 #include <QAction>
 #include <QClipboard>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
@@ -102,6 +104,33 @@ TEST_F(ViewerTest, UndoAfterPasteButNotAfterOpenOrScan)
     EXPECT_EQ(copied.size(), QSize(40, 30));
 }
 
+TEST_F(ViewerTest, UndoAfterPasteOntoANewPageEmptiesItAgain)
+{
+    AddPage(5);
+    TViewForm &v = Open();
+    v.wwDBNavigator1->BtnClick(nbInsert);
+    ASSERT_TRUE(Shown().Empty());
+    Idle();
+    EXPECT_FALSE(v.UndoMenu->isEnabled());
+
+    QImage clip(16, 6, QImage::Format_RGB32);
+    clip.fill(qRgb(10, 200, 10));
+    QGuiApplication::clipboard()->setImage(clip);
+    Idle();
+    v.PasteMenu->trigger();
+    ASSERT_EQ(Shown().Width(), 16);
+    Idle();
+    EXPECT_TRUE(v.UndoMenu->isEnabled());
+
+    // Undo brings back what the new page showed before: nothing.
+    v.UndoMenu->trigger();
+    EXPECT_TRUE(Shown().Empty());
+    Idle();
+    EXPECT_FALSE(v.UndoMenu->isEnabled());
+    EXPECT_EQ(dm->ImageFileTable.State(), dsInsert);
+    dm->ImageFileTable.Cancel();
+}
+
 TEST_F(ViewerTest, ViewMenuSetsTheDisplay)
 {
     AddPage(1, 400, 300);
@@ -150,6 +179,7 @@ TEST_F(ViewerTest, OpenCommandUsesThePictureDialog)
     WhenModal(&watch, [&](QWidget *w) {
         auto *dialog = qobject_cast<QFileDialog *>(w);
         ASSERT_NE(dialog, nullptr);
+        ExpectEveryFileColumnShown(dialog, folder.Path(), QStringLiteral("chosen.bmp"));
         filter = dialog->nameFilters().join(QStringLiteral(";;"));
         // Typed into the file name box, as a user may; the preview follows
         // the file made current in the list.
@@ -251,6 +281,47 @@ TEST_F(ViewerPrintTest, CancelledOptionsPrintNothing)
     EXPECT_THROW(v.PrintMenuClick(), Exception);
     EXPECT_FALSE(QFile::exists(pdf));
     EXPECT_FALSE(printer.Printing());
+}
+
+TEST_F(ViewerTest, PrintSetupChoosesAPdfFileThatPrintGoesTo)
+{
+    AddPage(1, 300, 150);
+    TPrinter printer; // as the program starts: no printer chosen
+    viewer = std::make_unique<TViewForm>(folder.Path(), nullptr, QStringList{}, &printer);
+    TViewForm &v = *viewer;
+    const QString pdf = folder.Path() + QStringLiteral("chosen.pdf");
+    QObject watch;
+    bool chose = false;
+    WhenModal(&watch, [&](QWidget *w) {
+        auto *dialog = qobject_cast<QPrintDialog *>(w);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Print Setup"));
+        auto *printers = dialog->findChild<QComboBox *>(QStringLiteral("printers"));
+        auto *fileName = dialog->findChild<QLineEdit *>(QStringLiteral("filename"));
+        auto *buttons = dialog->findChild<QDialogButtonBox *>();
+        ASSERT_TRUE(printers && fileName && buttons);
+        const int toPdf = printers->findText(QStringLiteral("Print to File (PDF)"));
+        ASSERT_GE(toPdf, 0);
+        printers->setCurrentIndex(toPdf);
+        fileName->setText(pdf);
+        EXPECT_EQ(buttons->button(QDialogButtonBox::Ok)->text(), QStringLiteral("OK"));
+        chose = true;
+        buttons->button(QDialogButtonBox::Ok)->click();
+    });
+    v.PrintSetupMenu->trigger();
+    ASSERT_TRUE(chose);
+    EXPECT_EQ(printer.Device().outputFormat(), QPrinter::PdfFormat);
+    EXPECT_EQ(printer.Device().outputFileName(), pdf);
+    EXPECT_FALSE(QFile::exists(pdf)); // chosen, not printed yet
+
+    WhenModal(&watch, [](QWidget *w) { static_cast<TPrintOptionForm *>(w)->OkBtn->click(); });
+    v.PrintMenuClick();
+    EXPECT_TRUE(boxes.boxes.empty());
+    ASSERT_TRUE(QFile::exists(pdf));
+    EXPECT_EQ(PdfInfoField(pdf, QStringLiteral("Title")), QStringLiteral("Vantrel Demo"));
+    EXPECT_EQ(RunTool(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}).simplified(),
+              QStringLiteral("Vantrel Image Library"));
+    EXPECT_FALSE(DarkBoundingBox(pdf, 72).isNull()); // and the page itself
 }
 
 // ---- scanning
