@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/borvaneimg.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QProcess>
@@ -211,17 +213,14 @@ TEST(BmpVariant, DecodesTheSameWhateverTheHeapHeld)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const auto convert = [&](const QString &in, const QString &out, int fill) {
-        QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("MALLOC_PERTURB_", QString::number(fill));
         // Under AddressSanitizer its own allocator fills new blocks instead.
         env.insert("ASAN_OPTIONS", env.value("ASAN_OPTIONS") + QStringLiteral(":malloc_fill_byte=%1:max_malloc_fill_size=%2")
                                                                  .arg(fill)
                                                                  .arg(1 << 30));
-        p.setProcessEnvironment(env);
-        p.start(QStringLiteral(BORVANE_BIN_DIR "/borvane-img"), {"convert", in, out});
-        EXPECT_TRUE(p.waitForFinished(60000));
-        EXPECT_EQ(p.exitCode(), 0) << in.toStdString() << ": " << p.readAllStandardError().toStdString();
+        const TToolRun run = RunBorvaneImg({"convert", in, out}, env);
+        EXPECT_EQ(run.exitCode, 0) << in.toStdString() << ": " << run.err.toStdString();
         QFile f(out);
         EXPECT_TRUE(f.open(QIODevice::ReadOnly));
         return f.readAll();

@@ -5,26 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/borvaneimg.h"
+
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
 namespace {
 
-struct ToolRun {
-    int exitCode;
-    QString out, err;
-};
-
-ToolRun BorvaneImg(const QStringList &args)
-{
-    QProcess p;
-    p.start(QStringLiteral(BORVANE_BIN_DIR "/borvane-img"), args);
-    if (!p.waitForFinished(60000))
-        return {-1, {}, {}};
-    return {p.exitCode(), QString::fromLocal8Bit(p.readAllStandardOutput()),
-            QString::fromLocal8Bit(p.readAllStandardError())};
-}
+TToolRun BorvaneImg(const QStringList &args) { return RunBorvaneImg(args); }
 
 const QString kData = QStringLiteral(BORVANE_TEST_DATA "/bmp/");
 
@@ -32,7 +21,7 @@ const QString kData = QStringLiteral(BORVANE_TEST_DATA "/bmp/");
 
 TEST(BorvaneImg, InfoPrintsEachImageAndTheCount)
 {
-    const ToolRun r = BorvaneImg({"info", kData + "nb_win_4.bmp"});
+    const TToolRun r = BorvaneImg({"info", kData + "nb_win_4.bmp"});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_TRUE(r.out.contains("image 1: TBitmapGraphic 13 x 7, 16 color (4 bits), 0 x 0 dpi")) << r.out.toStdString();
     EXPECT_TRUE(r.out.endsWith("images: 1\n")) << r.out.toStdString();
@@ -44,7 +33,7 @@ TEST(BorvaneImg, ConvertWritesThePageBmp)
     const QString out = dir.filePath("page.bmp");
     // A format without a registered class (PPM) goes through Qt's readers.
     for (const QString &in : {kData + "im_bmp3_8_rle.bmp", kData + "im_v5_32.bmp", kData + "src.ppm"}) {
-        const ToolRun r = BorvaneImg({"convert", in, out});
+        const TToolRun r = BorvaneImg({"convert", in, out});
         ASSERT_EQ(r.exitCode, 0) << in.toStdString() << r.err.toStdString();
         TBitmapGraphic expected;
         if (in.endsWith(".bmp"))
@@ -87,7 +76,7 @@ TEST(BorvaneImg, ReadsMetafilesWithTextWithoutADisplay)
     QTemporaryDir dir;
     for (const char *name : {"libreoffice.emf", "libreoffice.wmf"}) {
         const QString in = QStringLiteral(BORVANE_TEST_DATA "/metafile/") + QLatin1String(name);
-        const ToolRun r = BorvaneImg({"convert", in, dir.filePath("page.bmp")});
+        const TToolRun r = BorvaneImg({"convert", in, dir.filePath("page.bmp")});
         ASSERT_EQ(r.exitCode, 0) << name << r.err.toStdString();
         TBitmapGraphic back;
         back.LoadFromFile(dir.filePath("page.bmp"));
@@ -112,10 +101,10 @@ TEST(BorvaneImg, ConvertsPcxDcxAndTargaToTheImagesTheirClassesRead)
     };
     for (const auto &c : cases) {
         const QString in = data + QLatin1String(c.file);
-        const ToolRun info = BorvaneImg({"info", in});
+        const TToolRun info = BorvaneImg({"info", in});
         EXPECT_EQ(info.exitCode, 0) << c.file << info.err.toStdString();
         EXPECT_TRUE(info.out.contains(QLatin1String(c.info))) << info.out.toStdString();
-        const ToolRun r = BorvaneImg({"convert", in, out, "--image", QString::number(c.image)});
+        const TToolRun r = BorvaneImg({"convert", in, out, "--image", QString::number(c.image)});
         ASSERT_EQ(r.exitCode, 0) << c.file << r.err.toStdString();
         TBitmapGraphic back;
         back.LoadFromFile(out);
@@ -134,14 +123,14 @@ TEST(BorvaneImg, ConvertsPcxDcxAndTargaToTheImagesTheirClassesRead)
 TEST(BorvaneImg, ReadsEachPageOfATiffAndPrintsPngWarnings)
 {
     const QString tiff = QStringLiteral(BORVANE_TEST_DATA "/tiff/three_pages.tif");
-    const ToolRun info = BorvaneImg({"info", tiff});
+    const TToolRun info = BorvaneImg({"info", tiff});
     EXPECT_EQ(info.exitCode, 0) << info.err.toStdString();
     EXPECT_TRUE(info.out.contains("image 2: TTiffGraphic 40 x 30, Black and white (1 bits)")) << info.out.toStdString();
     EXPECT_TRUE(info.out.endsWith("images: 3\n")) << info.out.toStdString();
 
     QTemporaryDir dir;
     const QString out = dir.filePath("page.bmp");
-    const ToolRun convert = BorvaneImg({"convert", tiff, out, "--image", "2"});
+    const TToolRun convert = BorvaneImg({"convert", tiff, out, "--image", "2"});
     ASSERT_EQ(convert.exitCode, 0) << convert.err.toStdString();
     TBitmapGraphic page;
     page.LoadFromFile(out);
@@ -159,7 +148,7 @@ TEST(BorvaneImg, ReadsEachPageOfATiffAndPrintsPngWarnings)
     ASSERT_TRUE(target.open(QIODevice::WriteOnly));
     target.write(png);
     target.close();
-    const ToolRun warned = BorvaneImg({"convert", spoilt, out});
+    const TToolRun warned = BorvaneImg({"convert", spoilt, out});
     EXPECT_EQ(warned.exitCode, 0) << warned.err.toStdString();
     EXPECT_TRUE(warned.err.contains("PNG Error: pHYs: CRC error")) << warned.err.toStdString();
 }

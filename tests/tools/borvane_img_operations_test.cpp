@@ -2,6 +2,8 @@
 // order given, with the defaults for what is not given.
 #include <gtest/gtest.h>
 
+#include "tests/support/borvaneimg.h"
+
 #include "formats/bitmapgraphic.h"
 #include "transforms/antialias.h"
 #include "transforms/brightness.h"
@@ -24,24 +26,13 @@
 
 namespace {
 
-struct ToolRun {
-    int exitCode;
-    QString out, err;
-};
-
 // Runs borvane-img as a script would, without a session's runtime folder.
-ToolRun BorvaneImg(const QStringList &args)
+TToolRun BorvaneImg(const QStringList &args)
 {
-    QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
     env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral(BORVANE_BIN_DIR "/borvane-img"), args);
-    if (!p.waitForFinished(60000))
-        return {-1, {}, {}};
-    return {p.exitCode(), QString::fromLocal8Bit(p.readAllStandardOutput()),
-            QString::fromLocal8Bit(p.readAllStandardError())};
+    return RunBorvaneImg(args, env);
 }
 
 const QString kData = QStringLiteral(BORVANE_TEST_DATA "/bmp/");
@@ -118,7 +109,7 @@ TEST(BorvaneImgOperations, EachRunsItsTransformInTheOrderGiven)
     const QString out = dir.filePath(QStringLiteral("out.bmp"));
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << c.file << " " << c.operations.join(' ').toStdString());
-        const ToolRun r = BorvaneImg(QStringList{"convert", kData + c.file, out} + c.operations);
+        const TToolRun r = BorvaneImg(QStringList{"convert", kData + c.file, out} + c.operations);
         ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
         // Normal runs print nothing at all.
         EXPECT_EQ(r.err, QString());
@@ -144,7 +135,7 @@ TEST(BorvaneImgOperations, EachRunsItsTransformInTheOrderGiven)
 
 TEST(BorvaneImgOperations, HelpListsEveryOperation)
 {
-    const ToolRun r = BorvaneImg({"--help"});
+    const TToolRun r = BorvaneImg({"--help"});
     EXPECT_EQ(r.exitCode, 0);
     for (const char *name : {"--rotate DEGREES", "--flip-h", "--flip-v", "--crop LEFT TOP RIGHT BOTTOM", "--negative",
                              "--brightness STEP", "--contrast more|less", "--gamma VALUE", "--gray",
@@ -175,7 +166,7 @@ TEST(BorvaneImgOperations, BadOperationsAreUsageErrorsAndFailedTransformsAreErro
     const QString out = dir.filePath(QStringLiteral("out.bmp"));
     for (const auto &c : cases) {
         SCOPED_TRACE(c.operations.join(' ').toStdString());
-        const ToolRun r = BorvaneImg(QStringList{"convert", kData + "nb_win_24.bmp", out} + c.operations);
+        const TToolRun r = BorvaneImg(QStringList{"convert", kData + "nb_win_24.bmp", out} + c.operations);
         EXPECT_EQ(r.exitCode, c.exitCode);
         EXPECT_TRUE(r.err.contains(QLatin1String(c.message))) << r.err.toStdString();
         EXPECT_FALSE(QFile::exists(out));

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/borvaneimg.h"
+
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -14,14 +16,7 @@
 
 namespace {
 
-int BorvaneImg(const QStringList &args)
-{
-    QProcess p;
-    p.start(QStringLiteral(BORVANE_BIN_DIR "/borvane-img"), args);
-    if (!p.waitForFinished(60000))
-        return -1;
-    return p.exitCode();
-}
+int BorvaneImg(const QStringList &args) { return RunBorvaneImg(args).exitCode; }
 
 const QString kSource = QStringLiteral(BORVANE_TEST_DATA "/bmp/im_bmp3_24.bmp");
 
