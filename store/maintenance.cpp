@@ -61,22 +61,6 @@ void PrepareService(TIBService &service, const TIBDatabase &db) {
     service.Attach();
 }
 
-// Detaches whatever happened before; an error of the run itself wins over one
-// of the detach.
-template <typename F>
-void WithAttached(TIBService &service, F &&run) {
-    try {
-        run();
-    } catch (...) {
-        try {
-            service.Detach();
-        } catch (...) {
-        }
-        throw;
-    }
-    service.Detach();
-}
-
 }  // namespace
 
 QStringList ServiceLoginParams() {

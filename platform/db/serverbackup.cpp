@@ -13,17 +13,10 @@ void Run(TIBService &service, const TArchiveChoice &archive, const TServiceLine 
     service.Params = ArchiveServiceParams(archive);
     service.Verbose = true;
     service.Attach();
-    try {
+    WithAttached(service, [&] {
         service.ServiceStart();
         if (!ReadServiceReport(service, line, finalText)) throw EDatabaseError(whatStopped);
-    } catch (...) {
-        try {
-            service.Detach();
-        } catch (...) {
-        }
-        throw;
-    }
-    service.Detach();
+    });
 }
 
 // The server's restore service writes over a database file that exists and

@@ -102,6 +102,23 @@ public:
 inline const QString kBackupFinishedText = QStringLiteral("closing file, committing, and finishing");
 inline const QString kRestoreFinishedText = QStringLiteral("finishing, closing, and going home");
 
+// Runs `run` on an attached service and detaches it whatever happened; an
+// error of the run itself wins over one of the detach.
+template <typename F>
+void WithAttached(TIBService &service, F &&run)
+{
+    try {
+        run();
+    } catch (...) {
+        try {
+            service.Detach();
+        } catch (...) {
+        }
+        throw;
+    }
+    service.Detach();
+}
+
 // Runs a started service to the end of its output, handing on every line.
 // Returns true when one of the lines contained finalText.
 bool ReadServiceReport(TIBService &service, const std::function<void(const QString &)> &line,
