@@ -2,29 +2,14 @@
 #include "formats/bitmapgraphic.h"
 #include "formats/formats.h"
 #include "image/registry.h"
+#include "tests/support/borvaneimg.h"
 
 #include <gtest/gtest.h>
 
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 namespace {
-
-struct ToolRun {
-    int exitCode;
-    QString out, err;
-};
-
-ToolRun BorvaneImg(const QStringList &args)
-{
-    QProcess p;
-    p.start(QStringLiteral(BORVANE_BIN_DIR "/borvane-img"), args);
-    if (!p.waitForFinished(60000))
-        return {-1, {}, {}};
-    return {p.exitCode(), QString::fromLocal8Bit(p.readAllStandardOutput()),
-            QString::fromLocal8Bit(p.readAllStandardError())};
-}
 
 const QString kData = QStringLiteral(BORVANE_TEST_DATA "/bmp/");
 

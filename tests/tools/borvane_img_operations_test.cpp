@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "formats/bitmapgraphic.h"
+#include "tests/support/borvaneimg.h"
 #include "transforms/antialias.h"
 #include "transforms/brightness.h"
 #include "transforms/contrast.h"
@@ -14,8 +15,6 @@
 #include "transforms/negative.h"
 #include "transforms/rotate.h"
 
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QTemporaryDir>
 
 #include <cstring>
@@ -24,24 +23,13 @@
 
 namespace {
 
-struct ToolRun {
-    int exitCode;
-    QString out, err;
-};
-
 // Runs borvane-img as a script would, without a session's runtime folder.
-ToolRun BorvaneImg(const QStringList &args)
+ToolRun BorvaneImgInScript(const QStringList &args)
 {
-    QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
     env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral(BORVANE_BIN_DIR "/borvane-img"), args);
-    if (!p.waitForFinished(60000))
-        return {-1, {}, {}};
-    return {p.exitCode(), QString::fromLocal8Bit(p.readAllStandardOutput()),
-            QString::fromLocal8Bit(p.readAllStandardError())};
+    return BorvaneImg(args, env);
 }
 
 const QString kData = QStringLiteral(BORVANE_TEST_DATA "/bmp/");
@@ -118,7 +106,7 @@ TEST(BorvaneImgOperations, EachRunsItsTransformInTheOrderGiven)
     const QString out = dir.filePath(QStringLiteral("out.bmp"));
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << c.file << " " << c.operations.join(' ').toStdString());
-        const ToolRun r = BorvaneImg(QStringList{"convert", kData + c.file, out} + c.operations);
+        const ToolRun r = BorvaneImgInScript(QStringList{"convert", kData + c.file, out} + c.operations);
         ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
         // Normal runs print nothing at all.
         EXPECT_EQ(r.err, QString());
@@ -144,7 +132,7 @@ TEST(BorvaneImgOperations, EachRunsItsTransformInTheOrderGiven)
 
 TEST(BorvaneImgOperations, HelpListsEveryOperation)
 {
-    const ToolRun r = BorvaneImg({"--help"});
+    const ToolRun r = BorvaneImgInScript({"--help"});
     EXPECT_EQ(r.exitCode, 0);
     for (const char *name : {"--rotate DEGREES", "--flip-h", "--flip-v", "--crop LEFT TOP RIGHT BOTTOM", "--negative",
                              "--brightness STEP", "--contrast more|less", "--gamma VALUE", "--gray",
@@ -175,7 +163,7 @@ TEST(BorvaneImgOperations, BadOperationsAreUsageErrorsAndFailedTransformsAreErro
     const QString out = dir.filePath(QStringLiteral("out.bmp"));
     for (const auto &c : cases) {
         SCOPED_TRACE(c.operations.join(' ').toStdString());
-        const ToolRun r = BorvaneImg(QStringList{"convert", kData + "nb_win_24.bmp", out} + c.operations);
+        const ToolRun r = BorvaneImgInScript(QStringList{"convert", kData + "nb_win_24.bmp", out} + c.operations);
         EXPECT_EQ(r.exitCode, c.exitCode);
         EXPECT_TRUE(r.err.contains(QLatin1String(c.message))) << r.err.toStdString();
         EXPECT_FALSE(QFile::exists(out));
