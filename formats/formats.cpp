@@ -11,6 +11,9 @@
 #include "formats/tiff/tiffgraphic.h"
 #include "image/registry.h"
 
+#include <algorithm>
+#include <iterator>
+
 void RegisterStartupFormats()
 {
     // TIFF, JPEG, PCX, DCX, Targa and PNG register here, in that order.
@@ -38,3 +41,13 @@ void RegisterAllFormats()
 }
 
 void UnregisterFormats() { UnregisterGraphicClasses(); }
+
+bool GraphicClassNeedsGuiApplication(TGraphicClass graphicClass)
+{
+    // TIFF's, PNG's and JPEG's libraries and the codec frame need nothing of Qt.
+    const TGraphicClass codecs[] = {GraphicClassOf<TBitmapGraphic>(), GraphicClassOf<TPcxGraphic>(),
+                                    GraphicClassOf<TDcxGraphic>(),    GraphicClassOf<TTgaGraphic>(),
+                                    GraphicClassOf<TTiffGraphic>(),   GraphicClassOf<TPngGraphic>(),
+                                    GraphicClassOf<TJpegGraphic>()};
+    return std::find(std::begin(codecs), std::end(codecs), graphicClass) == std::end(codecs);
+}

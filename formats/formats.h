@@ -9,6 +9,8 @@
 // registration tests first, so the page viewer's own test-before-register of
 // "BMP" adds no second entry.
 
+#include "image/dibgraphic.h"
+
 // Called once by the program when it starts, before it opens image files.
 void RegisterStartupFormats();
 // What the page viewer adds each time it opens, each only when no class is
@@ -20,3 +22,11 @@ void RegisterViewerFormats();
 void RegisterAllFormats();
 // Shutdown: drops the registrations.
 void UnregisterFormats();
+
+// Whether reading a file of this class needs a QGuiApplication: metafiles
+// draw their text with the application's font database and icons draw through
+// QPainter, and files without a class (nullptr) go to Qt's own readers and
+// their plugins. The codec classes (BMP, PCX, DCX, Targa, TIFF, PNG, JPEG)
+// decode into the image memory alone, so a tool that only reads those can
+// skip the application's start-up. A class not known here needs one.
+bool GraphicClassNeedsGuiApplication(TGraphicClass graphicClass);

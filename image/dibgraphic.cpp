@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <sys/mman.h>
 
 namespace {
 
@@ -64,6 +65,9 @@ void Write24(uint8_t *row, int x, uint32_t v)
 
 // The pixel block: zero-filled, 16-byte aligned. calloc lets large blocks come
 // straight from the system as zero pages, so a new A4 page costs no memset.
+// Those pages are asked for as 2 MB pages where the system offers them: a
+// 24-bit A4 page is 6400 faults of 4 KB pages, each taken when a codec or a
+// transform first writes there, but a dozen of 2 MB ones.
 struct TDibGraphic::AlignedBlock {
     void *raw = nullptr;
     uint8_t *aligned = nullptr;
@@ -74,6 +78,18 @@ struct TDibGraphic::AlignedBlock {
             throw EVantrelError(kCreateFailed);
         const auto addr = reinterpret_cast<uintptr_t>(raw);
         aligned = reinterpret_cast<uint8_t *>((addr + 15) & ~uintptr_t(15));
+        AskForLargePages(addr, size + 16);
+    }
+    static void AskForLargePages(uintptr_t addr, size_t size)
+    {
+        constexpr uintptr_t kLargePage = uintptr_t(2) << 20;
+        if (size < 4 * kLargePage)
+            return;
+        // Only whole large pages inside the block; a refusal costs nothing.
+        const uintptr_t first = (addr + kLargePage - 1) & ~(kLargePage - 1);
+        const uintptr_t last = (addr + size) & ~(kLargePage - 1);
+        if (last > first)
+            madvise(reinterpret_cast<void *>(first), last - first, MADV_HUGEPAGE);
     }
     ~AlignedBlock() { std::free(raw); }
 };

@@ -3,6 +3,7 @@
 #include "transforms/rows.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -11,46 +12,49 @@ using namespace transforms_rows;
 
 namespace {
 
-// sum div divisor clamped to 0..255, for any sum: a table over the sums that
-// give 0..254, since a division per channel costs more than the nine products.
+// sum div divisor clamped to 0..255, for any sum, without a division: the sum
+// is clamped to 0..255 * divisor, a number of 15 bits, and divided by a
+// multiplication and a shift (m = ceil(2^p / divisor) with p = 15 + the bits
+// of the divisor gives the exact quotient of every 15-bit number). Plain
+// arithmetic, so the row loop runs on several channels at a time.
 class Quotients {
 public:
-    explicit Quotients(int divisor) : divisor_(divisor)
+    explicit Quotients(int divisor)
     {
-        if (divisor > 0) {
-            table_.resize(size_t(255) * size_t(divisor));
-            for (size_t sum = 0; sum < table_.size(); ++sum)
-                table_[sum] = uint8_t(int(sum) / divisor);
-        }
+        // A negative divisor makes every quotient of a sum >= 0 zero or less.
+        if (divisor <= 0)
+            return;
+        limit_ = 255 * divisor;
+        shift_ = 15 + std::bit_width(unsigned(divisor - 1));
+        multiplier_ = uint32_t(((uint64_t(1) << shift_) + unsigned(divisor) - 1) / unsigned(divisor));
     }
     uint8_t operator()(int sum) const
     {
-        // A negative divisor makes every quotient of a sum >= 0 zero or less.
-        if (sum < 0 || divisor_ < 0)
-            return 0;
-        return size_t(sum) < table_.size() ? table_[size_t(sum)] : 255;
+        return uint8_t((uint32_t(std::clamp(sum, 0, limit_)) * multiplier_) >> shift_);
     }
 
 private:
-    int divisor_;
-    std::vector<uint8_t> table_;
+    int limit_ = 0;
+    int shift_ = 0;
+    uint32_t multiplier_ = 0;
 };
 
-// One result row: rows above, at and below as blue-green-red bytes. The sums
-// go through sums (3 * width ints) first: that loop has no look-ups, so the
-// compiler can do several channels at a time.
+// One result row: rows above, at and below as blue-green-red bytes. Built
+// for the wider vector units too where the processor has them: whole-number
+// arithmetic, the same bytes either way.
+#if defined(__x86_64__) && defined(__GNUC__)
+__attribute__((target_clones("avx2", "default")))
+#endif
 void ConvolveRow(const uint8_t *up, const uint8_t *mid, const uint8_t *down, uint8_t *out, int width,
-                 const std::array<int, 9> &k, const Quotients &quotient, int *sums)
+                 const std::array<int, 9> &k, const Quotients &quotient)
 {
     // The first and last pixel are the border, copied as they are.
     std::memcpy(out, mid, 3);
     std::memcpy(out + 3 * ptrdiff_t(width - 1), mid + 3 * ptrdiff_t(width - 1), 3);
     const int last = 3 * (width - 1);
     for (int i = 3; i < last; ++i)
-        sums[i] = k[0] * up[i - 3] + k[1] * up[i] + k[2] * up[i + 3] + k[3] * mid[i - 3] + k[4] * mid[i] +
-                  k[5] * mid[i + 3] + k[6] * down[i - 3] + k[7] * down[i] + k[8] * down[i + 3];
-    for (int i = 3; i < last; ++i)
-        out[i] = quotient(sums[i]);
+        out[i] = quotient(k[0] * up[i - 3] + k[1] * up[i] + k[2] * up[i + 3] + k[3] * mid[i - 3] + k[4] * mid[i] +
+                          k[5] * mid[i + 3] + k[6] * down[i - 3] + k[7] * down[i] + k[8] * down[i + 3]);
 }
 
 // a := Round((100 - Strength) / 4), halves to even; Strength above 100 would
@@ -97,9 +101,8 @@ void TConvolutionTransform::ApplyOnDest(const TDibGraphic &source, TDibGraphic &
     ForRowBands(
         1, height - 1,
         [&](int y0, int y1) {
-            std::vector<int> sums(size_t(width) * 3);
             for (int y = y0; y < y1; ++y)
-                ConvolveRow(row(y - 1), row(y), row(y + 1), dest.ScanLine(y), width, k, quotient, sums.data());
+                ConvolveRow(row(y - 1), row(y), row(y + 1), dest.ScanLine(y), width, k, quotient);
         },
         [&](int y) { Report(y, 0, height - 1); });
     Report(100, 0, 100);

@@ -17,10 +17,13 @@ void TFlipHorizontalTransform::ApplyOnDest(const TDibGraphic &source, TDibGraphi
     const int bits = ImageFormatBitCount(source.ImageFormat());
     BeginRun();
     Report(0, 0, 100);
-    for (int y = 0; y < height; ++y) {
-        ReverseRow(dest.ScanLine(y), source.ScanLine(y), width, bits);
-        Report(y, 0, height - 1);
-    }
+    ForRowBands(
+        0, height,
+        [&](int y0, int y1) {
+            for (int y = y0; y < y1; ++y)
+                ReverseRow(dest.ScanLine(y), source.ScanLine(y), width, bits);
+        },
+        [&](int y) { Report(y, 0, height - 1); });
     Report(100, 0, 100);
 }
 

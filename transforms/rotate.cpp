@@ -48,16 +48,19 @@ uint64_t Transpose8(uint64_t x)
     return x;
 }
 
-// dest (i, j) := source (column(j), sourceRows[i]), where dest has
-// sourceRows.size() columns and source-width rows.
+// dest (i, j) := source (column(j), sourceRows[i]) for the result rows
+// jBegin..jEnd-1, where dest has sourceRows.size() columns and source-width
+// rows. Result rows are written by one call only, so two calls on separate
+// ranges may run at once.
 template <int Bits>
-void Transpose(const TDibGraphic &source, TDibGraphic &dest, const std::vector<const uint8_t *> &rows, bool clockwise)
+void Transpose(const TDibGraphic &source, TDibGraphic &dest, const std::vector<const uint8_t *> &rows, bool clockwise,
+               int jBegin, int jEnd)
 {
     const int width = source.Width();
     const int height = source.Height();
     constexpr int kTile = 64;
-    for (int j0 = 0; j0 < width; j0 += kTile) {
-        const int j1 = std::min(width, j0 + kTile);
+    for (int j0 = jBegin; j0 < jEnd; j0 += kTile) {
+        const int j1 = std::min(jEnd, j0 + kTile);
         for (int i0 = 0; i0 < height; i0 += kTile) {
             const int i1 = std::min(height, i0 + kTile);
             for (int j = j0; j < j1; ++j) {
@@ -72,25 +75,27 @@ void Transpose(const TDibGraphic &source, TDibGraphic &dest, const std::vector<c
 
 template <>
 void Transpose<24>(const TDibGraphic &source, TDibGraphic &dest, const std::vector<const uint8_t *> &rows,
-                   bool clockwise)
+                   bool clockwise, int jBegin, int jEnd)
 {
-    // Byte copies rather than packed colours: three moves per pixel.
     const int width = source.Width();
     const int height = source.Height();
     constexpr int kTile = 32;
-    for (int j0 = 0; j0 < width; j0 += kTile) {
-        const int j1 = std::min(width, j0 + kTile);
+    for (int j0 = jBegin; j0 < jEnd; j0 += kTile) {
+        const int j1 = std::min(jEnd, j0 + kTile);
         for (int i0 = 0; i0 < height; i0 += kTile) {
             const int i1 = std::min(height, i0 + kTile);
             for (int j = j0; j < j1; ++j) {
+                // Words, but bytes from a source row's last column and into a
+                // result row's last pixel.
                 uint8_t *d = dest.ScanLine(j) + 3 * ptrdiff_t(i0);
-                const ptrdiff_t offset = 3 * ptrdiff_t(clockwise ? j : width - 1 - j);
-                for (int i = i0; i < i1; ++i, d += 3) {
-                    const uint8_t *s = rows[size_t(i)] + offset;
-                    d[0] = s[0];
-                    d[1] = s[1];
-                    d[2] = s[2];
-                }
+                const int column = clockwise ? j : width - 1 - j;
+                const ptrdiff_t offset = 3 * ptrdiff_t(column);
+                const int words = column == width - 1 ? i0 : std::min(i1, height - 1);
+                int i = i0;
+                for (; i < words; ++i, d += 3)
+                    MovePixelWord(d, rows[size_t(i)] + offset);
+                for (; i < i1; ++i, d += 3)
+                    MovePixelBytes(d, rows[size_t(i)] + offset);
             }
         }
     }
@@ -98,15 +103,16 @@ void Transpose<24>(const TDibGraphic &source, TDibGraphic &dest, const std::vect
 
 template <>
 void Transpose<1>(const TDibGraphic &source, TDibGraphic &dest, const std::vector<const uint8_t *> &rows,
-                  bool clockwise)
+                  bool clockwise, int jBegin, int jEnd)
 {
     const int width = source.Width();
     const int height = source.Height();
     std::vector<uint8_t *> out(8);
     // Blocks of 8 source columns (one source byte) by 8 result columns (one
     // result byte): source column 8k + t becomes result row 8k + t turning
-    // clockwise, W - 1 - 8k - t the other way.
-    for (int k = 0; 8 * k < width; ++k) {
+    // clockwise, W - 1 - 8k - t the other way. The range is one of source
+    // columns, starting on a whole source byte.
+    for (int k = jBegin / 8; 8 * k < jEnd; ++k) {
         for (int t = 0; t < 8; ++t) {
             const int column = 8 * k + t;
             out[size_t(t)] = column < width ? dest.ScanLine(clockwise ? column : width - 1 - column) : nullptr;
@@ -180,7 +186,18 @@ void TRotateTransform::QuarterTurn(const TDibGraphic &source, TDibGraphic &dest,
     std::vector<const uint8_t *> rows(static_cast<size_t>(height));
     for (int i = 0; i < height; ++i)
         rows[size_t(i)] = source.ScanLine(clockwise ? height - 1 - i : i);
-    WithBits(source.ImageFormat(), [&](auto bits) { Transpose<bits()>(source, dest, rows, clockwise); });
+    // The result rows in bands that two threads share; a 1-bit band is cut
+    // on whole source bytes, since eight result rows come from each.
+    const bool oneBit = source.ImageFormat() == ifBlackWhite;
+    WithBits(source.ImageFormat(), [&](auto bits) {
+        if (oneBit) {
+            Transpose<bits()>(source, dest, rows, clockwise, 0, width);
+            return;
+        }
+        ForRowBands(
+            0, width, [&](int j0, int j1) { Transpose<bits()>(source, dest, rows, clockwise, j0, j1); },
+            [](int) {});
+    });
     for (int y = 0; y < height; ++y)
         Report(y, 0, height - 1);
 }
@@ -195,10 +212,13 @@ void TRotateTransform::Rotate180(const TDibGraphic &source, TDibGraphic &dest)
     const int height = source.Height();
     NewImageLike(source, dest, width, height);
     const int bits = ImageFormatBitCount(source.ImageFormat());
-    for (int y = 0; y < height; ++y) {
-        ReverseRow(dest.ScanLine(height - 1 - y), source.ScanLine(y), width, bits);
-        Report(y, 0, height - 1);
-    }
+    ForRowBands(
+        0, height,
+        [&](int y0, int y1) {
+            for (int y = y0; y < y1; ++y)
+                ReverseRow(dest.ScanLine(height - 1 - y), source.ScanLine(y), width, bits);
+        },
+        [&](int y) { Report(y, 0, height - 1); });
 }
 
 void TRotateTransform::RotateArbitrary(const TDibGraphic &source, TDibGraphic &dest)

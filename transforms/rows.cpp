@@ -72,12 +72,14 @@ void CopyRowPixels(uint8_t *dest, const uint8_t *source, int width, int bits)
 void ReverseRow(uint8_t *dest, const uint8_t *source, int width, int bits)
 {
     if (bits == 24) {
-        const uint8_t *s = source + 3 * ptrdiff_t(width - 1);
-        for (int x = 0; x < width; ++x, s -= 3, dest += 3) {
-            dest[0] = s[0];
-            dest[1] = s[1];
-            dest[2] = s[2];
-        }
+        // The source row's last pixel (read first) and the result's last
+        // pixel (written last) as bytes, the ones between as words.
+        const uint8_t *last = source + 3 * ptrdiff_t(width - 1);
+        MovePixelBytes(dest, last);
+        for (int x = 1; x < width - 1; ++x)
+            MovePixelWord(dest + 3 * ptrdiff_t(x), last - 3 * ptrdiff_t(x));
+        if (width > 1)
+            MovePixelBytes(dest + 3 * ptrdiff_t(width - 1), source);
         return;
     }
     if (bits == 8) {

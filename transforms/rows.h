@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <utility>
 
@@ -76,6 +77,24 @@ inline void NewImageLike(const TDibGraphic &source, TDibGraphic &dest, int width
 {
     dest.NewImage(width, height, source.ImageFormat(), &source.LogPalette(), source.XDotsPerInch(),
                   source.YDotsPerInch());
+}
+
+// Moving one 24-bit pixel: as three bytes, or as a four-byte word whose
+// fourth byte is the next pixel's first, which the next pixel's own store then
+// puts right. Loops that write a row from left to right move the pixels as
+// words and only the first pixel they read or the last they write as bytes
+// where a word would reach past a row's pixels.
+inline void MovePixelBytes(uint8_t *dest, const uint8_t *source)
+{
+    dest[0] = source[0];
+    dest[1] = source[1];
+    dest[2] = source[2];
+}
+inline void MovePixelWord(uint8_t *dest, const uint8_t *source)
+{
+    uint32_t v;
+    std::memcpy(&v, source, 4);
+    std::memcpy(dest, &v, 4);
 }
 
 // Bytes of a row that hold pixels (the rest is padding).

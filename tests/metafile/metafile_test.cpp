@@ -1,12 +1,15 @@
 // Playing Windows and enhanced metafiles.
 #include "formats/metafile/metafilegraphic.h"
+#include "formats/bitmapgraphic.h"
 #include "image/registry.h"
+#include "tests/support/borvaneimg.h"
 
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <QTemporaryDir>
 
 #include <cstring>
 #include <string>
@@ -121,6 +124,24 @@ TEST(MetafilePlay, FilesExportedByOtherProgramsLookLikeTheirPngExport)
         const double diff = MeanDifference(g, Reference(c.png, ours.size(), Drawn(ours)));
         std::printf("%s: %dx%d, mean difference %.2f\n", c.file, g.Width(), g.Height(), diff);
         EXPECT_LE(diff, c.tolerance);
+    }
+}
+
+TEST(MetafilePlay, BorvaneImgDrawsTheTextAsThisProgramDoes)
+{
+    // The tool starts its application object only for inputs that need one;
+    // a metafile's text must come out as here, where there is one.
+    QTemporaryDir dir;
+    for (const char *name : {"libreoffice.emf", "libreoffice.wmf", "inkscape.emf"}) {
+        SCOPED_TRACE(name);
+        const TToolRun r = RunBorvaneImg({"convert", Data(name), dir.filePath("page.bmp")});
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        TBitmapGraphic tool;
+        tool.LoadFromFile(dir.filePath("page.bmp"));
+        TMetaFileGraphic here;
+        here.LoadFromFile(Data(name));
+        ASSERT_EQ(tool.ImageSize(), here.ImageSize());
+        EXPECT_EQ(std::memcmp(tool.Bits(), here.Bits(), here.ImageSize()), 0);
     }
 }
 

@@ -153,6 +153,29 @@ TEST(ConvolutionTest, NarrowImagesAreCopiedAndPaletteImagesBecomeTrueColour)
     EXPECT_EQ(dest.XDotsPerInch(), 150);
 }
 
+// The quotient of every positive divisor the kernel can hold, on sums across
+// the whole range (random kernels of large weights), against the plain
+// division (negative divisors: NegativeDivisorGivesBlackNotWrappedBytes).
+TEST(ConvolutionTest, EveryDivisorEqualsThePlainDivision)
+{
+    std::mt19937 rng(127);
+    TDibGraphic source;
+    reference::RandomImage(source, 40, 5, ifRgb24, rng);
+    std::uniform_int_distribution<int> weight(-128, 127);
+    for (int divisor = 1; divisor <= 127; ++divisor) {
+        SCOPED_TRACE(testing::Message() << "divisor " << divisor);
+        TConvolutionTransform t;
+        for (int8_t &w : t.Kernel)
+            w = int8_t(weight(rng));
+        t.KernelDivisor = int8_t(divisor);
+        TDibGraphic expected, actual;
+        t.ApplyOnDest(source, actual);
+        reference::Progress p;
+        reference::Convolve(source, expected, t.Kernel, t.KernelDivisor, p);
+        EXPECT_TRUE(SameImage(expected, actual));
+    }
+}
+
 TEST(ConvolutionTest, NegativeDivisorGivesBlackNotWrappedBytes)
 {
     TDibGraphic source, dest;

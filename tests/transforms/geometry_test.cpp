@@ -18,9 +18,10 @@ namespace {
 struct Size {
     int w, h;
 };
-// One pixel, one column, one row, widths around the byte and word edges, and
-// one tall enough for the rows to be shared between two threads.
-const Size kSizes[] = {{1, 1}, {1, 5}, {6, 1}, {7, 3}, {8, 4}, {9, 5}, {33, 6}, {17, 33}, {2, 2}, {41, 150}};
+// One pixel, one column, one row, widths around the byte and word edges, one
+// tall enough for the rows to be shared between two threads, and one wide
+// enough for a quarter turn's result rows to be shared.
+const Size kSizes[] = {{1, 1}, {1, 5}, {6, 1}, {7, 3}, {8, 4}, {9, 5}, {33, 6}, {17, 33}, {2, 2}, {41, 150}, {131, 37}};
 
 struct GeometryCase {
     const char *name;

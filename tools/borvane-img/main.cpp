@@ -27,6 +27,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -76,6 +77,31 @@ int Convert(const QString &in, const QString &out, int index,
     return 0;
 }
 
+// Whether the command needs the application object. Its start-up (platform
+// plugin, font configuration, screens) costs a good part of a page's whole
+// run, so it is made only for scanning (the scanner's message loop), for
+// inputs whose reader draws or goes to Qt's readers, and when the session
+// names a platform of its own, whose screen resolution images without one of
+// their own would take. The codecs read alike without it: with no screen the
+// resolution is 96 dpi, as the offscreen screen's is.
+bool NeedsGuiApplication(int argc, char **argv)
+{
+    if (std::strcmp(argv[1], "scan") == 0)
+        return true;
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    if (!platform.isEmpty() && platform != "offscreen")
+        return true;
+    return argc >= 3 && GraphicClassNeedsGuiApplication(GraphicClassForFile(QString::fromLocal8Bit(argv[2])));
+}
+
+QStringList Arguments(int argc, char **argv)
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    return arguments;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -88,19 +114,23 @@ int main(int argc, char **argv)
     RegisterAllFormats();
     // libpng's warnings do not stop a read; they are shown, as the program shows them.
     SetPngWarningHook([](const std::string &message) { std::fprintf(stderr, "PNG Error: %s\n", message.c_str()); });
-    // Text in metafiles needs the font database of a GUI application, and the
-    // scanner's message loop an event loop; the tool draws nothing on screen,
-    // so it needs no display either.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    UsePrivateRuntimeDir();
-    QGuiApplication app(argc, argv);
+    std::optional<QGuiApplication> app;
+    if (NeedsGuiApplication(argc, argv)) {
+        // Text in metafiles needs the font database of a GUI application, and
+        // the scanner's message loop an event loop; the tool draws nothing on
+        // screen, so it needs no display either.
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+        UsePrivateRuntimeDir();
+        app.emplace(argc, argv);
+    }
+    const QStringList arguments = app ? QCoreApplication::arguments() : Arguments(argc, argv);
     const char *command = argv[1];
-    if (std::strcmp(command, "scan") == 0) return RunScanCommand(app.arguments().mid(2));
+    if (std::strcmp(command, "scan") == 0) return RunScanCommand(arguments.mid(2));
     try {
         if (std::strcmp(command, "info") == 0 && argc == 3)
             return Info(QString::fromLocal8Bit(argv[2]));
         if (std::strcmp(command, "convert") == 0 && argc >= 4) {
-            QStringList rest = app.arguments().mid(4);
+            QStringList rest = arguments.mid(4);
             int index = 1;
             if (!rest.isEmpty() && rest[0] == QLatin1String("--image")) {
                 bool ok = false;
