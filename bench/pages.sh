@@ -1,4 +1,5 @@
-# Sourced by the benchmark scripts: makes the A4 300-dpi test pages
+# Sourced by the benchmark scripts: times commands (median) and makes the A4
+# 300-dpi test pages
 # (2480 x 3508) once in a folder, as BMP at 1, 8 and 24 bits per pixel and
 # the same pixels as PBM / PGM / PPM (vips reads BMP only through ImageMagick).
 #

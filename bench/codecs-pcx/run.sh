@@ -12,6 +12,7 @@
 # Needs imagemagick. Not part of the test suite.
 set -euo pipefail
 REPO=$(cd "$(dirname "$0")/../.." && pwd)
+. "$REPO/bench/pages.sh" # make_pages, median
 RUNS=${RUNS:-5}
 WORK=${WORK:-$(mktemp -d /tmp/borvane-bench-pcx.XXXXXX)}
 mkdir -p "$WORK"
@@ -36,17 +37,6 @@ convert "$WORK/a4_8.gif" PCX:"$WORK/a4_8.pcx"
 convert "$SRC" -type truecolor -compress RLE TGA:"$WORK/a4_24_rle.tga"
 convert "$SRC" "$WORK/a4_8.gif" "$SRC" DCX:"$WORK/a4_3.dcx"
 
-median() {
-  local times=()
-  for _ in $(seq "$RUNS"); do
-    local t0 t1
-    t0=$(date +%s.%N)
-    "$@" >/dev/null 2>&1
-    t1=$(date +%s.%N)
-    times+=("$(awk -v a="$t0" -v b="$t1" 'BEGIN {printf "%.6f", b - a}')")
-  done
-  printf '%s\n' "${times[@]}" | sort -g | awk '{a[NR]=$1} END {printf "%.4f", a[int((NR+1)/2)]}'
-}
 
 printf '| %-16s | %12s | %12s | %6s |\n' input borvane-img convert ratio
 printf '|%s|%s|%s|%s|\n' ------------------ -------------- -------------- --------

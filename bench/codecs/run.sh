@@ -12,6 +12,7 @@
 # Needs imagemagick and libvips-tools. Not part of the test suite.
 set -euo pipefail
 REPO=$(cd "$(dirname "$0")/../.." && pwd)
+. "$REPO/bench/pages.sh" # make_pages, median
 RUNS=${RUNS:-5}
 WORK=${WORK:-$(mktemp -d /tmp/borvane-bench-codecs.XXXXXX)}
 mkdir -p "$WORK"
@@ -37,18 +38,6 @@ fi
 [ -f "$WORK/q90.jpg" ] || convert "$SRC" -quality 90 "$WORK/q90.jpg"
 [ -f "$WORK/rgb.png" ] || convert "$SRC" PNG24:"$WORK/rgb.png"
 
-# median wall time in seconds of RUNS runs of the command
-median() {
-  local times=()
-  for _ in $(seq "$RUNS"); do
-    local t0 t1
-    t0=$(date +%s.%N)
-    "$@" >/dev/null 2>&1
-    t1=$(date +%s.%N)
-    times+=("$(awk -v a="$t0" -v b="$t1" 'BEGIN {printf "%.6f", b - a}')")
-  done
-  printf '%s\n' "${times[@]}" | sort -g | awk '{a[NR]=$1} END {printf "%.4f", a[int((NR+1)/2)]}'
-}
 
 printf '%-22s %12s %12s %12s %8s\n' input borvane-img convert vips ratio
 for f in g4.tif:"TIFF G4 1-bit" deflate.tif:"TIFF Deflate 24-bit" q90.jpg:"JPEG q90 24-bit" rgb.png:"PNG 24-bit"; do

@@ -8,6 +8,7 @@
 #   RUNS=9 BORVANE_IMG=/path/to/borvane-img bash bench/metafile/run.sh
 set -euo pipefail
 REPO=$(cd "$(dirname "$0")/../.." && pwd)
+. "$REPO/bench/pages.sh" # make_pages, median
 RUNS=${RUNS:-5}
 WORK=${WORK:-$(mktemp -d /tmp/borvane-bench-metafile.XXXXXX)}
 if [ -z "${BORVANE_IMG:-}" ]; then
@@ -19,17 +20,6 @@ fi
 python3 "$REPO/bench/metafile/make_files.py" "$WORK" 4000
 python3 "$REPO/bench/metafile/make_files.py" "$WORK" 20000
 
-median() {
-  local times=()
-  for _ in $(seq "$RUNS"); do
-    local t0 t1
-    t0=$(date +%s.%N)
-    "$@" >/dev/null 2>&1
-    t1=$(date +%s.%N)
-    times+=("$(awk -v a="$t0" -v b="$t1" 'BEGIN {printf "%.6f", b - a}')")
-  done
-  printf '%s\n' "${times[@]}" | sort -g | awk '{a[NR]=$1} END {printf "%.3f", a[int((NR+1)/2)]}'
-}
 
 printf '%-22s %10s\n' file seconds
 for f in exclude4000.wmf exclude4000.emf exclude20000.wmf exclude20000.emf long200000.emf; do

@@ -11,6 +11,7 @@
 # Needs imagemagick, libvips-tools and python3-pil. Not part of the test suite.
 set -euo pipefail
 REPO=$(cd "$(dirname "$0")/../.." && pwd)
+. "$REPO/bench/pages.sh" # make_pages, median
 RUNS=${RUNS:-5}
 WORK=${WORK:-$(mktemp -d /tmp/borvane-bench-resize.XXXXXX)}
 BUILD=${BUILD:-$REPO/build-release}
@@ -36,17 +37,6 @@ fi
 PAGE=$WORK/a4_24.bmp
 [ -f "$PAGE" ] || convert "$SRC" -type truecolor BMP3:"$PAGE"
 
-median() {
-  local times=()
-  for _ in $(seq "$RUNS"); do
-    local t0 t1
-    t0=$(date +%s.%N)
-    "$@" >/dev/null 2>&1 || { echo "failed: $*" >&2; exit 1; }
-    t1=$(date +%s.%N)
-    times+=("$(awk -v a="$t0" -v b="$t1" 'BEGIN {printf "%.6f", b - a}')")
-  done
-  printf '%s\n' "${times[@]}" | sort -g | awk '{a[NR]=$1} END {printf "%.4f", a[int((NR+1)/2)]}'
-}
 
 pil() { "$PY" -c "from PIL import Image; im = Image.open('$PAGE'); $1" ; }
 
