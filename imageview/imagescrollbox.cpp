@@ -18,6 +18,7 @@
 #include "platform/core/finally.h"
 #include "transforms/antialias.h"
 #include "transforms/crop.h"
+#include "transforms/resize.h"
 
 namespace {
 
@@ -26,36 +27,45 @@ namespace {
 // image at each paint.
 constexpr qint64 kMaxDisplayPixels = 36'000'000;
 
-// At actual size the copy keeps the image's own layout: its rows in top-down
-// order (a page of 1 bit stays 1 MB instead of 35 MB of RGB32, and the copy
-// is a row copy instead of a conversion). Qt converts only the painted part.
-// Null for the 4-bit formats, which Qt has no layout for.
-QImage ActualSizeCopy(const TDibGraphic &g)
+// The display copy keeps the image's own layout: its rows in top-down order
+// (a page of 1 bit stays 1 MB instead of 35 MB of RGB32, and the copy is a
+// row copy instead of a conversion). Qt converts only the painted part. The
+// 4-bit formats, which Qt has no layout for, become 8-bit indexes.
+QImage DisplayImage(const TDibGraphic &g)
 {
     QImage::Format format;
-    switch (g.BitmapInfo().bmiHeader.biBitCount) {
+    const int bits = g.BitmapInfo().bmiHeader.biBitCount;
+    switch (bits) {
     case 1:
         format = QImage::Format_Mono;
         break;
+    case 4:
     case 8:
         format = QImage::Format_Indexed8;
         break;
-    case 24:
+    default:
         format = QImage::Format_BGR888;
         break;
-    default:
-        return {};
     }
     QImage copy(g.Width(), g.Height(), format);
     if (copy.isNull())
         return {};
     if (format != QImage::Format_BGR888) {
         const TMaxLogPalette &pal = g.LogPalette();
-        copy.setColorTable(ColourTable(pal, std::min<int>(pal.palNumEntries, 256)));
+        // Indexes beyond a short palette show black, as the image's own pixels do.
+        const int entries = std::min<int>(pal.palNumEntries, 256);
+        copy.setColorTable(ColourTable(pal, std::max(entries, bits == 1 ? 2 : 1 << std::min(bits, 8))));
     }
-    const size_t rowBytes = size_t(std::min<qsizetype>(copy.bytesPerLine(), g.BytesPerLine()));
-    for (int y = 0; y < g.Height(); ++y)
-        std::memcpy(copy.scanLine(y), g.ScanLine(y), rowBytes);
+    for (int y = 0; y < g.Height(); ++y) {
+        const uint8_t *in = g.ScanLine(y);
+        uint8_t *out = copy.scanLine(y);
+        if (bits == 4) {
+            for (int x = 0; x < g.Width(); ++x)
+                out[x] = PackedIndex(in, x, 4);
+        } else {
+            std::memcpy(out, in, size_t(std::min<qsizetype>(copy.bytesPerLine(), g.BytesPerLine())));
+        }
+    }
     return copy;
 }
 
@@ -267,21 +277,21 @@ void TImageScrollBox::BuildDisplayCopy()
     TDibGraphic *source = antiAliasedCopy_ ? antiAliasedCopy_.get() : graphic_.get();
     if (source->Empty())
         return;
-    if (zoom_ == 1.0f) {
-        display_ = ActualSizeCopy(*source);
-        if (!display_.isNull()) {
-            ++displayBuilds_;
-            return;
-        }
-    }
     const int w = Scaled(source->Width(), zoom_);
     const int h = Scaled(source->Height(), zoom_);
-    if (qint64(w) * h > kMaxDisplayPixels)
+    if (w == source->Width() && h == source->Height()) {
+        display_ = DisplayImage(*source);
+    } else if (qint64(w) * h > kMaxDisplayPixels) {
         return;
-    display_ = QImage(w, h, QImage::Format_RGB32);
-    display_.fill(Qt::white);
-    QPainter painter(&display_);
-    source->Draw(painter, QRect(0, 0, w, h));
+    } else {
+        // The zoomed copy is the unfiltered resize in the image's own format.
+        TDibGraphic zoomed;
+        TResizeTransform resize;
+        resize.NewWidth = w;
+        resize.NewHeight = h;
+        resize.ApplyOnDest(*source, zoomed);
+        display_ = DisplayImage(zoomed);
+    }
     ++displayBuilds_;
 }
 

@@ -12,7 +12,7 @@ PKGS=(
   libsane-dev sane-utils libsane1
   fonts-thai-tlwg fonts-dejavu-core
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  xvfb xauth poppler-utils imagemagick netpbm xdotool libvips-tools python3
+  xvfb xauth poppler-utils imagemagick netpbm xdotool libvips-tools python3 python3-pil
   clang libclang-rt-14-dev
   libtiff-tools libjpeg-turbo-progs
 )

@@ -13,21 +13,9 @@
 // never hands the same percentage to the handler twice in a row. A run cannot
 // be cancelled; an exception from the handler ends it.
 #include "image/dibgraphic.h"
+#include "image/progress.h"
 
 #include <cstdint>
-#include <functional>
-
-class TImageTransform;
-
-// Sender is the transform (nullptr from helpers such as the colour quantizer).
-using TTransformProgressEvent = std::function<void(TImageTransform *sender, uint8_t percentDone)>;
-
-// Turns a position within low..high into a whole percentage (truncated,
-// clamped to 0..100) and calls handler when it differs from previous. Answers
-// the percentage; 0 without calling anything when no handler is set. An empty
-// range (high == low) counts as 0 %.
-uint8_t ReportProgress(TImageTransform *sender, int64_t current, int64_t low, uint8_t previous, int64_t high,
-                       const TTransformProgressEvent &handler);
 
 class TImageTransform {
 public:

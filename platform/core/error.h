@@ -15,3 +15,10 @@ class EOutOfResources : public Exception {
 public:
     using Exception::Exception;
 };
+
+// Raised when a text does not hold the value asked for ("'%s' is not a valid
+// integer value").
+class EConvertError : public Exception {
+public:
+    using Exception::Exception;
+};

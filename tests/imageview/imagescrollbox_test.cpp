@@ -12,7 +12,9 @@
 #include "imageview/imagescrollbox.h"
 #include "image/registry.h"
 #include "tests/imageview/multibmp.h"
+#include "tests/support/randomimage.h"
 #include "tests/support/throws.h"
+#include "transforms/resize.h"
 
 namespace {
 
@@ -306,6 +308,31 @@ TEST_F(ImageScrollBoxDisplayTest, ActualSizeCopyShowsTheImagesColours)
             const uint32_t want = g.GetPixelRgb(x, y);
             EXPECT_EQ(copy.pixel(x, y) & 0xFFFFFF, want) << x << "," << y;
         }
+    }
+}
+
+TEST_F(ImageScrollBoxDisplayTest, ZoomedCopyIsTheUnfilteredResize)
+{
+    std::mt19937 rng(12);
+    for (TImageFormat f : kAllFormats) {
+        SCOPED_TRACE(ImageFormatDescription(f));
+        TDibGraphic g;
+        FillRandomImage(g, 61, 47, f, rng); // above 1024 pixels: true colour is averaged
+        view.AssignGraphic(&g);
+        view.SetZoomPercent(40);
+        TResizeTransform resize;
+        resize.NewWidth = 24;
+        resize.NewHeight = 19;
+        TDibGraphic expected;
+        resize.ApplyOnDest(g, expected);
+        const QImage &copy = view.DisplayCopy();
+        ASSERT_EQ(copy.size(), QSize(24, 19));
+        int wrong = 0;
+        for (int y = 0; y < 19; ++y)
+            for (int x = 0; x < 24; ++x)
+                wrong += (copy.pixel(x, y) & 0xFFFFFF) != expected.GetPixelRgb(x, y);
+        EXPECT_EQ(wrong, 0);
+        view.SetZoomMode(zmOriginalSize);
     }
 }
 

@@ -6,7 +6,8 @@
 //   borvane-img convert IN OUT.bmp [--image N] [OPERATION ...]
 //       writes image N (default 1) of IN, in any registered format, as the BMP
 //       data pages are stored as, after the image operations given, in their
-//       order (tools/borvane-img/operations.h; --help lists them)
+//       order (tools/borvane-img/operations.h and resizeoperations.h;
+//       --help lists them)
 //
 // Files whose extension has no registered class are read by Qt's own readers,
 // as the page viewer does. Exit status: 0 done, 1 failed, 2 bad usage.
@@ -17,6 +18,7 @@
 #include "image/registry.h"
 #include "tools/borvane-img/operations.h"
 #include "tools/borvane-img/runtimedir.h"
+#include "tools/borvane-img/resizeoperations.h"
 
 #include <QString>
 
@@ -27,6 +29,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -35,7 +38,9 @@ int Usage(FILE *to = stderr)
     std::fputs("usage: borvane-img info FILE\n"
                "       borvane-img convert IN OUT.bmp [--image N] [OPERATION ...]\n"
                "       borvane-img scan [--type bw|gray|color] [--resolution DPI] PREFIX\n"
-               "operations, applied in the order given:\n",
+               "operations, applied in the order given:\n"
+               "  --resize WIDTH HEIGHT [--filter NAME [--target FORMAT]]\n"
+               "  --reduce FORMAT [--quantize] [--dither]\n",
                to);
     std::fputs(OperationsHelp().toLocal8Bit().constData(), to);
     return to == stderr ? 2 : 0;
@@ -117,6 +122,9 @@ int main(int argc, char **argv)
             }
             return Convert(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]), index, operations);
         }
+    } catch (const EOperationUsage &e) {
+        std::fprintf(stderr, "borvane-img: %s\n", e.what());
+        return Usage();
     } catch (const std::exception &e) {
         std::fprintf(stderr, "borvane-img: %s\n", e.what());
         return 1;

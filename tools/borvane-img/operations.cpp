@@ -1,4 +1,5 @@
 #include "tools/borvane-img/operations.h"
+#include "tools/borvane-img/resizeoperations.h"
 
 #include "transforms/antialias.h"
 #include "transforms/brightness.h"
@@ -114,6 +115,12 @@ std::vector<std::unique_ptr<TImageTransform>> ParseOperations(const QStringList 
 {
     std::vector<std::unique_ptr<TImageTransform>> result;
     for (qsizetype i = 0; i < args.size();) {
+        // --resize and --reduce carry flags of their own after their values.
+        if (auto resize = ParseResizeOperation(args, int(i))) {
+            result.push_back(std::move(resize->Transform));
+            i = resize->Next;
+            continue;
+        }
         const QString &name = args[i++];
         const auto &table = ImageOperations();
         const auto op = std::find_if(table.begin(), table.end(),

@@ -1,0 +1,258 @@
+#include "image/stretch.h"
+
+#include "image/nearestcolour.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <thread>
+
+namespace {
+
+uint32_t Opaque(uint8_t r, uint8_t g, uint8_t b) { return 0xFF000000u | Rgb(r, g, b); }
+
+// The pixels of one source row as colours: palette images through table,
+// true colour with alpha added.
+void ReadColours(const TDibGraphic &image, int y, const uint32_t *table, uint32_t alpha, uint32_t *out)
+{
+    const uint8_t *row = image.ScanLine(y);
+    const int width = image.Width();
+    switch (image.BitmapInfo().bmiHeader.biBitCount) {
+    case 1:
+        for (int x = 0; x < width; ++x)
+            out[x] = table[(row[x >> 3] >> (7 - (x & 7))) & 1];
+        break;
+    case 4:
+        for (int x = 0; x < width; ++x)
+            out[x] = table[(x & 1) ? row[x >> 1] & 0x0F : row[x >> 1] >> 4];
+        break;
+    case 8:
+        for (int x = 0; x < width; ++x)
+            out[x] = table[row[x]];
+        break;
+    default:
+        for (int x = 0; x < width; ++x, row += 3)
+            out[x] = alpha | Rgb(row[2], row[1], row[0]);
+        break;
+    }
+}
+
+// sum / n rounded to the nearest integer, halves to even, in integers.
+uint8_t RoundedMean(uint64_t sum, uint64_t n)
+{
+    uint64_t q = sum / n;
+    const uint64_t twice = 2 * (sum % n);
+    if (twice > n || (twice == n && (q & 1)))
+        ++q;
+    return uint8_t(q);
+}
+
+bool SameLayoutAndPalette(const TDibGraphic &a, const TDibGraphic &b)
+{
+    if (a.BitmapInfo().bmiHeader.biBitCount != b.BitmapInfo().bmiHeader.biBitCount)
+        return false;
+    const TMaxLogPalette &pa = a.LogPalette(), &pb = b.LogPalette();
+    return pa.palNumEntries == pb.palNumEntries
+           && std::memcmp(pa.palPalEntry, pb.palPalEntry, sizeof(TPaletteEntry) * pa.palNumEntries) == 0;
+}
+
+// Colour on colour between images of one layout: each destination row is a
+// gathered copy of one source row.
+void CopyIndexes(const TDibGraphic &source, TDibGraphic &dest)
+{
+    const int dw = dest.Width(), dh = dest.Height();
+    std::vector<int> xs(static_cast<size_t>(dw));
+    for (int x = 0; x < dw; ++x)
+        xs[size_t(x)] = TImageStretcher::NearestSource(source.Width(), dw, x);
+    const int bits = source.BitmapInfo().bmiHeader.biBitCount;
+    int previous = -1;
+    for (int y = 0; y < dh; ++y) {
+        const int sy = TImageStretcher::NearestSource(source.Height(), dh, y);
+        uint8_t *out = dest.ScanLine(y);
+        if (sy == previous) {
+            std::memcpy(out, dest.ScanLine(y - 1), size_t(dest.BytesPerLine()));
+            continue;
+        }
+        previous = sy;
+        const uint8_t *in = source.ScanLine(sy);
+        switch (bits) {
+        case 1:
+            for (int x = 0; x < dw; x += 8) {
+                uint8_t byte = 0;
+                for (int k = 0; k < 8 && x + k < dw; ++k) {
+                    const int s = xs[size_t(x + k)];
+                    byte |= uint8_t(((in[s >> 3] >> (7 - (s & 7))) & 1) << (7 - k));
+                }
+                out[x >> 3] = byte;
+            }
+            break;
+        case 4:
+            for (int x = 0; x < dw; ++x) {
+                const int s = xs[size_t(x)];
+                const uint8_t v = (s & 1) ? in[s >> 1] & 0x0F : in[s >> 1] >> 4;
+                if (x & 1)
+                    out[x >> 1] = uint8_t(out[x >> 1] | v);
+                else
+                    out[x >> 1] = uint8_t(v << 4);
+            }
+            break;
+        case 8:
+            for (int x = 0; x < dw; ++x)
+                out[x] = in[xs[size_t(x)]];
+            break;
+        default:
+            for (int x = 0; x < dw; ++x)
+                std::memcpy(out + 3 * x, in + 3 * xs[size_t(x)], 3);
+            break;
+        }
+    }
+}
+
+} // namespace
+
+void ReadRowRgb(const TDibGraphic &image, int y, uint32_t *out)
+{
+    uint32_t table[256];
+    const TMaxLogPalette &pal = image.LogPalette();
+    for (int i = 0; i < 256; ++i) {
+        const TPaletteEntry &e = pal.palPalEntry[i];
+        table[i] = Rgb(e.peRed, e.peGreen, e.peBlue);
+    }
+    ReadColours(image, y, table, 0, out);
+}
+
+int TImageStretcher::NearestSource(int64_t srcSize, int64_t destSize, int64_t d)
+{
+    return int(std::min((2 * d + 1) * srcSize / (2 * destSize), srcSize - 1));
+}
+
+void TImageStretcher::SourceBox(int64_t srcSize, int64_t destSize, int64_t d, int &first, int &last)
+{
+    const int64_t a = d * srcSize / destSize;
+    const int64_t b = (d + 1) * srcSize / destSize;
+    first = int(std::min(a, srcSize - 1));
+    last = int(std::min(std::max(b, a + 1), srcSize));
+}
+
+TImageStretcher::TImageStretcher(const TDibGraphic &source, int destWidth, int destHeight, TStretchMode mode,
+                                 int left, int count)
+    : source_(source), destHeight_(destHeight), mode_(mode), row_(size_t(source.Width()))
+{
+    const TMaxLogPalette &pal = source.LogPalette();
+    for (int i = 0; i < 256; ++i) {
+        const TPaletteEntry &e = pal.palPalEntry[i];
+        table_[i] = i < pal.palNumEntries ? Opaque(e.peRed, e.peGreen, e.peBlue) : Opaque(0, 0, 0);
+    }
+    if (count < 0)
+        count = destWidth - left;
+    xFirst_.resize(size_t(count));
+    xLast_.resize(size_t(count));
+    for (int i = 0; i < count; ++i) {
+        if (mode == TStretchMode::ColorOnColor) {
+            xFirst_[size_t(i)] = NearestSource(source.Width(), destWidth, left + i);
+            xLast_[size_t(i)] = xFirst_[size_t(i)] + 1;
+        } else {
+            SourceBox(source.Width(), destWidth, left + i, xFirst_[size_t(i)], xLast_[size_t(i)]);
+        }
+    }
+    if (mode == TStretchMode::Halftone)
+        sums_.resize(size_t(source.Width()) * 3);
+}
+
+void TImageStretcher::LoadRow(int sourceY)
+{
+    if (sourceY != loaded_) {
+        ReadColours(source_, sourceY, table_, 0xFF000000u, row_.data());
+        loaded_ = sourceY;
+    }
+}
+
+void TImageStretcher::Row(int y, uint32_t *out)
+{
+    const int count = Count();
+    if (mode_ == TStretchMode::ColorOnColor) {
+        LoadRow(NearestSource(source_.Height(), destHeight_, y));
+        for (int x = 0; x < count; ++x)
+            out[x] = row_[size_t(xFirst_[size_t(x)])];
+        return;
+    }
+    if (count == 0)
+        return;
+    int from, to;
+    SourceBox(source_.Height(), destHeight_, y, from, to);
+    // Sum each source column over the box's rows first (blue, green, red),
+    // then the columns of each box.
+    const int lo = xFirst_.front(), hi = xLast_.back();
+    std::fill(sums_.begin() + 3 * lo, sums_.begin() + 3 * hi, 0);
+    for (int sy = from; sy < to; ++sy) {
+        if (source_.ImageFormat() == ifRgb24) {
+            const uint8_t *row = source_.ScanLine(sy);
+            for (int j = 3 * lo; j < 3 * hi; ++j)
+                sums_[size_t(j)] += row[j];
+            continue;
+        }
+        LoadRow(sy);
+        for (int sx = lo; sx < hi; ++sx) {
+            const uint32_t c = row_[size_t(sx)];
+            uint64_t *s = &sums_[size_t(sx) * 3];
+            s[0] += c & 0xFF;
+            s[1] += (c >> 8) & 0xFF;
+            s[2] += (c >> 16) & 0xFF;
+        }
+    }
+    for (int x = 0; x < count; ++x) {
+        uint64_t b = 0, g = 0, r = 0;
+        for (int sx = xFirst_[size_t(x)]; sx < xLast_[size_t(x)]; ++sx) {
+            b += sums_[size_t(sx) * 3];
+            g += sums_[size_t(sx) * 3 + 1];
+            r += sums_[size_t(sx) * 3 + 2];
+        }
+        const uint64_t n = uint64_t(xLast_[size_t(x)] - xFirst_[size_t(x)]) * uint64_t(to - from);
+        out[x] = Opaque(RoundedMean(r, n), RoundedMean(g, n), RoundedMean(b, n));
+    }
+}
+
+void StretchImage(const TDibGraphic &source, TDibGraphic &dest, TStretchMode mode)
+{
+    if (source.Empty() || dest.Empty())
+        return; // nothing to take from or to draw on: dest keeps its pixels
+    if (mode == TStretchMode::ColorOnColor && SameLayoutAndPalette(source, dest)) {
+        CopyIndexes(source, dest);
+        return;
+    }
+    const int width = dest.Width(), height = dest.Height();
+    if (dest.ImageFormat() == ifRgb24) {
+        // Each half of the rows on its own thread, each with its own stretcher.
+        auto band = [&](int first, int last) {
+            TImageStretcher rows(source, width, height, mode);
+            std::vector<uint32_t> colours(static_cast<size_t>(width));
+            for (int y = first; y < last; ++y) {
+                rows.Row(y, colours.data());
+                uint8_t *out = dest.ScanLine(y);
+                for (int x = 0; x < width; ++x, out += 3) {
+                    out[0] = uint8_t(colours[size_t(x)]);
+                    out[1] = uint8_t(colours[size_t(x)] >> 8);
+                    out[2] = uint8_t(colours[size_t(x)] >> 16);
+                }
+            }
+        };
+        if (int64_t(width) * height < 65536 || height < 2) {
+            band(0, height);
+        } else {
+            std::thread helper(band, height / 2, height);
+            band(0, height / 2); // nothing in here throws
+            helper.join();
+        }
+        return;
+    }
+    // Colours land on the nearest palette entry, as SetPixelRgb puts them.
+    TNearestColourTable nearest(dest.LogPalette());
+    TImageStretcher rows(source, width, height, mode);
+    std::vector<uint32_t> colours(static_cast<size_t>(width));
+    for (int y = 0; y < height; ++y) {
+        rows.Row(y, colours.data());
+        for (int x = 0; x < width; ++x)
+            dest.SetPixelIndex(x, y, uint32_t(nearest.NearestIndex(colours[size_t(x)] & 0xFFFFFF)));
+    }
+}

@@ -1,0 +1,49 @@
+#include <gtest/gtest.h>
+
+#include "image/nearestcolour.h"
+
+#include <random>
+
+namespace {
+
+TEST(NearestColourTableTest, AnswersAsTheConverterDoes)
+{
+    std::mt19937 rng(19);
+    std::uniform_int_distribution<int> byte(0, 255);
+    for (int entries : {1, 2, 10, 16, 256}) {
+        for (bool duplicates : {false, true}) {
+            SCOPED_TRACE(testing::Message() << entries << " entries" << (duplicates ? " with duplicates" : ""));
+            TMaxLogPalette palette{};
+            palette.palNumEntries = uint16_t(entries);
+            for (int i = 0; i < entries; ++i) {
+                // Duplicates and coarse levels make many ties.
+                const int level = duplicates ? 85 : 1;
+                palette.palPalEntry[i] = {uint8_t(byte(rng) / level * level), uint8_t(byte(rng) / level * level),
+                                          uint8_t(byte(rng) / level * level), 0};
+            }
+            TRgbToPaletteConverter converter(palette);
+            TNearestColourTable table(palette);
+            int wrong = 0;
+            for (int n = 0; n < 200000; ++n) {
+                const uint32_t rgb = Rgb(uint8_t(byte(rng)), uint8_t(byte(rng)), uint8_t(byte(rng)));
+                wrong += table.NearestIndex(rgb) != converter.NearestIndex(rgb);
+            }
+            // Every colour of a few whole cells, corners included.
+            for (uint32_t base : {0x000000u, 0xF8F8F8u, 0x408020u})
+                for (uint32_t d = 0; d < 512; ++d) {
+                    const uint32_t rgb = base + ((d & 7) << 16) + (((d >> 3) & 7) << 8) + (d >> 6);
+                    wrong += table.NearestIndex(rgb) != converter.NearestIndex(rgb);
+                }
+            EXPECT_EQ(wrong, 0);
+        }
+    }
+}
+
+TEST(NearestColourTableTest, EmptyPaletteAnswersZero)
+{
+    TMaxLogPalette palette{};
+    TNearestColourTable table(palette);
+    EXPECT_EQ(table.NearestIndex(0x123456), 0);
+}
+
+} // namespace
