@@ -513,12 +513,11 @@ void TViewForm::TransformProgress(TImageTransform *, uint8_t percentDone)
     ProgressBar->setValue(percentDone);
     if (ProgressBar->isHidden()) {
         ProgressBar->show();
-        // The transform holds the event loop: place the bar now rather than
-        // when the layout's request would be handled.
-        Panel1->layout()->activate();
+        // The transform holds the event loop, so the paint that show() asks
+        // for would wait until it ends: paint the bar now. Later values are
+        // painted by setValue itself.
+        ProgressBar->repaint();
     }
-    // Painted at once, for the same reason.
-    ProgressBar->repaint();
 }
 
 // ---------------------------------------------------------------- closing

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QLayout>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -564,11 +565,13 @@ TEST_F(ViewerImageTest, ProgressBarAndWaitCursorFollowTheTransform)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&v));
     struct PaintWatch : QObject {
         std::vector<int> values;
+        std::vector<QRect> places;
         bool waiting = true;
         bool eventFilter(QObject *o, QEvent *e) override
         {
             if (e->type() == QEvent::Paint) {
                 values.push_back(static_cast<QProgressBar *>(o)->value());
+                places.push_back(static_cast<QWidget *>(o)->geometry());
                 waiting = waiting && WaitDepth() > 0;
             }
             return false;
@@ -578,11 +581,17 @@ TEST_F(ViewerImageTest, ProgressBarAndWaitCursorFollowTheTransform)
     Idle();
     v.Rotate90Menu->trigger();
     v.ProgressBar->removeEventFilter(&paints);
-    ASSERT_GE(paints.values.size(), 10u);
+    ASSERT_GE(paints.values.size(), 3u);
     EXPECT_LT(paints.values.front(), 10);
     EXPECT_GT(paints.values.back(), 90);
     EXPECT_TRUE(std::is_sorted(paints.values.begin(), paints.values.end()));
     EXPECT_TRUE(paints.waiting);
+    // Painted where the panel's layout puts it, not at a default place.
+    const QRect navigator = v.wwDBNavigator1->geometry();
+    for (const QRect &place : paints.places) {
+        EXPECT_EQ(place.width(), 87);
+        EXPECT_EQ(place.right() + 1 + v.Panel1->layout()->spacing(), navigator.left());
+    }
     EXPECT_TRUE(v.ProgressBar->isHidden());
     EXPECT_EQ(WaitDepth(), 0);
     EXPECT_EQ(Shown().Width(), 200);
