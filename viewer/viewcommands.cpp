@@ -11,6 +11,7 @@
 #include <array>
 
 #include "imageview/imagescrollbox.h"
+#include "platform/core/convert.h"
 #include "platform/ui/dialogs.h"
 #include "print/dibgraphicprinter.h"
 #include "print/printer.h"
@@ -22,16 +23,6 @@
 
 namespace {
 const char *const kNoScanner = "A scanner is not configured on your computer";
-
-// A text read as a floating-point number, or the conversion error.
-double StrToFloat(const QString &text)
-{
-    bool ok = false;
-    const double value = text.trimmed().toDouble(&ok);
-    if (!ok)
-        throw Exception(QStringLiteral("'%1' is not a valid floating point value").arg(text).toStdString());
-    return value;
-}
 } // namespace
 
 void TViewForm::OpenMenuClick()

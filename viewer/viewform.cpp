@@ -29,6 +29,7 @@
 #include "platform/ui/idleslot.h"
 #include "print/printer.h"
 #include "print/updown.h"
+#include "platform/core/convert.h"
 #include "platform/core/finally.h"
 #include "scan/scanner.h"
 #include "store/dmcenter.h"
@@ -271,32 +272,36 @@ void TViewForm::BuildMenu()
     for (QAction *a : {AntiAliasedMenu, CenteredMenu, DragMenu, SelectMenu, AnimatedMenu})
         a->setCheckable(true);
 
-    // The Image menu's entries; their commands come with the image operations.
     ImageMenu = top("ImageMenu", "&Image");
     RotateMenu = submenu(ImageMenu, "RotateMenu", "&Rotate");
-    Rotate90Menu = add(RotateMenu, "Rotate90Menu", "&90  Degrees");
-    Rotate180Menu = add(RotateMenu, "Rotate180Menu", "&180 Degrees");
-    Rotate270Menu = add(RotateMenu, "Rotate270Menu", "270 Degrees");
-    RotateArbitraryMenu = add(RotateMenu, "RotateArbitraryMenu", "&Arbitrary");
+    Rotate90Menu = add(RotateMenu, "Rotate90Menu", "&90  Degrees", &TViewForm::Rotate90MenuClick);
+    Rotate180Menu = add(RotateMenu, "Rotate180Menu", "&180 Degrees", &TViewForm::Rotate180MenuClick);
+    Rotate270Menu = add(RotateMenu, "Rotate270Menu", "270 Degrees", &TViewForm::Rotate270MenuClick);
+    RotateArbitraryMenu = add(RotateMenu, "RotateArbitraryMenu", "&Arbitrary", &TViewForm::RotateArbitraryMenuClick);
     FlipMenu = submenu(ImageMenu, "FlipMenu", "&Flip");
-    FlipHorizontalMenu = add(FlipMenu, "FlipHorizontalMenu", "&Horizontal");
-    FlipVerticalMenu = add(FlipMenu, "FlipVerticalMenu", "&Vertical");
-    NegativeMenu = add(ImageMenu, "NegativeMenu", "&Negative");
-    CropMenu = add(ImageMenu, "CropMenu", "&Crop ...");
-    SharpenMenu = add(ImageMenu, "SharpenMenu", "&Sharpen");
-    SmoothMenu = add(ImageMenu, "SmoothMenu", "S&mooth");
+    FlipHorizontalMenu = add(FlipMenu, "FlipHorizontalMenu", "&Horizontal", &TViewForm::FlipHorizontalMenuClick);
+    FlipVerticalMenu = add(FlipMenu, "FlipVerticalMenu", "&Vertical", &TViewForm::FlipVerticalMenuClick);
+    NegativeMenu = add(ImageMenu, "NegativeMenu", "&Negative", &TViewForm::NegativeMenuClick);
+    CropMenu = add(ImageMenu, "CropMenu", "&Crop ...", &TViewForm::CropMenuClick);
+    SharpenMenu = add(ImageMenu, "SharpenMenu", "&Sharpen", &TViewForm::SharpenMenuClick);
+    SmoothMenu = add(ImageMenu, "SmoothMenu", "S&mooth", &TViewForm::SmoothMenuClick);
     BrightnessMenu = submenu(ImageMenu, "BrightnessMenu", "&Brightness");
-    IncreaseBrightnessMenu = add(BrightnessMenu, "IncreaseBrightnessMenu", "&Increase");
-    DecreaseBrightnessMenu = add(BrightnessMenu, "DecreaseBrightnessMenu", "&Decrease");
+    IncreaseBrightnessMenu = add(BrightnessMenu, "IncreaseBrightnessMenu", "&Increase",
+                                 &TViewForm::IncreassBrightnessMenuClick);
+    DecreaseBrightnessMenu = add(BrightnessMenu, "DecreaseBrightnessMenu", "&Decrease",
+                                 &TViewForm::DecreaseBrightnessMenuClick);
     ContrastMenu = submenu(ImageMenu, "ContrastMenu", "&Contrast");
-    IncreaseContrastMenu = add(ContrastMenu, "IncreaseContrastMenu", "&Increase");
-    DecreaseContrastMenu = add(ContrastMenu, "DecreaseContrastMenu", "&Decrease");
-    EdgeDetectionMenu = add(ImageMenu, "EdgeDetectionMenu", "E&dge Detection");
-    EmbossMenu = add(ImageMenu, "EmbossMenu", "&Emboss");
-    GammaMenu = add(ImageMenu, "GammaMenu", "&Gamma ...");
-    ConvertToGrayMenu = add(ImageMenu, "ConvertToGrayMenu", "Convert to Gra&y");
-    FormatConversionMenu = add(ImageMenu, "FormatConversionMenu", "F&ormat Conversion ...");
-    ResizeMenu = add(ImageMenu, "ResizeMenu", "Resi&ze ...");
+    IncreaseContrastMenu = add(ContrastMenu, "IncreaseContrastMenu", "&Increase",
+                               &TViewForm::IncreaseContrastMenuClick);
+    DecreaseContrastMenu = add(ContrastMenu, "DecreaseContrastMenu", "&Decrease",
+                               &TViewForm::DecreaseContrastMenuClick);
+    EdgeDetectionMenu = add(ImageMenu, "EdgeDetectionMenu", "E&dge Detection", &TViewForm::EdgeDetectionMenuClick);
+    EmbossMenu = add(ImageMenu, "EmbossMenu", "&Emboss", &TViewForm::EmbossMenuClick);
+    GammaMenu = add(ImageMenu, "GammaMenu", "&Gamma ...", &TViewForm::GammaMenuClick);
+    ConvertToGrayMenu = add(ImageMenu, "ConvertToGrayMenu", "Convert to Gra&y", &TViewForm::ConvertToGrayMenuClick);
+    FormatConversionMenu = add(ImageMenu, "FormatConversionMenu", "F&ormat Conversion ...",
+                               &TViewForm::FormatConversionMenuClick);
+    ResizeMenu = add(ImageMenu, "ResizeMenu", "Resi&ze ...", &TViewForm::ResizeMenuClick);
 }
 
 void TViewForm::FormCreate(const QStringList &arguments)
@@ -484,10 +489,7 @@ void TViewForm::PageEditChange()
         return;
     QString text = PageEdit->text();
     text.remove(QLatin1Char(',')).remove(QLatin1Char(' '));
-    bool ok = false;
-    const int n = text.toInt(&ok);
-    if (!ok)
-        throw Exception(QStringLiteral("'%1' is not a valid integer value").arg(text).toStdString());
+    const int n = StrToInt(text);
     if (n < 1 || n > PageUpDown->Max)
         return;
     if (ImageScrollBox->ImageCount() < 2)
@@ -509,8 +511,13 @@ void TViewForm::TransformProgress(TImageTransform *, uint8_t percentDone)
         return;
     }
     ProgressBar->setValue(percentDone);
-    if (ProgressBar->isHidden())
+    if (ProgressBar->isHidden()) {
         ProgressBar->show();
+        // The transform holds the event loop, so the paint that show() asks
+        // for would wait until it ends: paint the bar now. Later values are
+        // painted by setValue itself.
+        ProgressBar->repaint();
+    }
 }
 
 // ---------------------------------------------------------------- closing

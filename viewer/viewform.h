@@ -123,6 +123,33 @@ public:
     void FitHeightMenuClick();
     void AnimatedMenuClick();
 
+    // ---- Image commands (viewer/imagecommands.cpp)
+    void Rotate90MenuClick();
+    void Rotate180MenuClick();
+    void Rotate270MenuClick();
+    void RotateArbitraryMenuClick();
+    void FlipHorizontalMenuClick();
+    void FlipVerticalMenuClick();
+    void NegativeMenuClick();
+    void CropMenuClick();
+    void SharpenMenuClick();
+    void SmoothMenuClick();
+    void IncreassBrightnessMenuClick();
+    void DecreaseBrightnessMenuClick();
+    void IncreaseContrastMenuClick();
+    void DecreaseContrastMenuClick();
+    void EdgeDetectionMenuClick();
+    void EmbossMenuClick();
+    void GammaMenuClick();
+    void ConvertToGrayMenuClick();
+    void FormatConversionMenuClick();
+    void ResizeMenuClick();
+    // What every Image command does once its dialog, if any, has been
+    // answered: keep the shown image as the undo copy, run transform from
+    // that copy into the shown image with the wait cursor on and the
+    // progress bar following, and show the result.
+    void ApplyImageTransform(TImageTransform &transform);
+
     // Whether the page row is being edited or inserted into.
     bool Editing() const;
     // Keeps the shown image as what Undo brings back; an empty view counts

@@ -19,10 +19,11 @@ import tempfile
 #   app, viewer, tools -> store -> platform/db
 # formats may use transforms (a TIFF's inverted pages go through the negative
 # transform); transforms never include formats. platform/ui is for the windows:
-# app, viewer, print, scan and the transform dialogs. platform/twain is for scan.
+# app, viewer, print, scan and the transform dialogs, which the viewer's Image
+# menu shows. platform/twain is for scan.
 LAYERS = {
     "app": ["viewer", "store", "platform/ui"],
-    "viewer": ["imageview", "print", "scan", "store", "platform/ui"],
+    "viewer": ["imageview", "print", "scan", "transforms/dialogs", "store", "platform/ui"],
     "tools": ["scan", "store", "schema"],
     "imageview": ["formats"],
     "print": ["formats", "platform/ui"],

@@ -324,7 +324,17 @@ struct MultiCase {
 
 TEST_F(ViewerTest, MultiImageFileWithYesAndNo)
 {
-    const QString file = Write("three.mbm", {1, 2, 3});
+    // A real three-page TIFF; its pages are 13, 40 and 24 pixels wide.
+    const QString file = folder.Path() + QStringLiteral("three.tif");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(BORVANE_TEST_DATA "/tiff/three_pages.tif"), file));
+    auto pageShown = [this] {
+        switch (Shown().Width()) {
+        case 13: return 1;
+        case 40: return 2;
+        case 24: return 3;
+        default: return 0;
+        }
+    };
     for (const MultiCase c : {MultiCase{mrYes, 3}, MultiCase{mrNo, 0}}) {
         SCOPED_TRACE(c.answer == mrYes ? "Yes" : "No");
         TViewForm &v = Open();
@@ -340,20 +350,20 @@ TEST_F(ViewerTest, MultiImageFileWithYesAndNo)
         EXPECT_EQ(v.PageUpDown->Min, 1);
         EXPECT_EQ(v.PageUpDown->Max, 3);
         EXPECT_EQ(v.PageEdit->text(), QStringLiteral("1"));
-        EXPECT_EQ(PageMark(Shown()), 1);
+        EXPECT_EQ(pageShown(), 1);
         Idle();
         EXPECT_EQ(v.AnimatedMenu->isEnabled(), c.answer == mrYes);
 
         v.PageEdit->setText(QStringLiteral("2"));
-        EXPECT_EQ(PageMark(Shown()), 2);
+        EXPECT_EQ(pageShown(), 2);
         EXPECT_EQ(v.ImageScrollBox->ImageCount(), c.imagesInMemory);
         v.PageEdit->setText(QStringLiteral("1,2")); // 12: beyond the range, ignored
-        EXPECT_EQ(PageMark(Shown()), 2);
+        EXPECT_EQ(pageShown(), 2);
         v.PageEdit->setText(QStringLiteral("3 "));
-        EXPECT_EQ(PageMark(Shown()), 3);
+        EXPECT_EQ(pageShown(), 3);
         v.PageEdit->setText(QStringLiteral("two"));
         EXPECT_THROW(v.PageEditChange(), Exception);
-        EXPECT_EQ(PageMark(Shown()), 3);
+        EXPECT_EQ(pageShown(), 3);
         viewer.reset();
     }
 }

@@ -1,0 +1,214 @@
+// The viewer's Image menu on a stored A4 300-dpi page, true colour and black
+// and white: the time from the menu command (for the commands with a dialog,
+// from its OK) to the repainted result, the undo copy and the redraw
+// included, against the bare transform (ApplyOnDest alone, in process) on the
+// same page. Median of 5 runs; between runs Undo brings the page back.
+//
+//   bench_image_menu [runs]      (default 5)
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "formats/bitmapgraphic.h"
+#include "formats/formats.h"
+#include "imageview/imagescrollbox.h"
+#include "platform/db/create.h"
+#include "platform/ui/dbnavigator.h"
+#include "schema/tambraschema.h"
+#include "store/dmcenter.h"
+#include "transforms/convolution.h"
+#include "transforms/dialogs/formatconversionform.h"
+#include "transforms/dialogs/resizeform.h"
+#include "transforms/imageformat.h"
+#include "transforms/negative.h"
+#include "transforms/resize.h"
+#include "transforms/rotate.h"
+#include "viewer/viewform.h"
+
+namespace {
+
+constexpr int kWidth = 2480, kHeight = 3508; // A4 at 300 dpi
+
+// Text-like rows between gradients, as bench_viewer's pages.
+QByteArray PageBytes(TImageFormat format)
+{
+    TDibGraphic page;
+    page.NewImage(kWidth, kHeight, format, nullptr, 300, 300);
+    uint32_t state = 2463534242u;
+    for (int y = 0; y < kHeight; ++y) {
+        uint8_t *row = page.ScanLine(y);
+        for (int i = 0; i < page.BytesPerLine(); ++i) {
+            state ^= state << 13;
+            state ^= state >> 17;
+            state ^= state << 5;
+            row[i] = (y / 40) % 2 ? uint8_t(state) : uint8_t(i * 255 / page.BytesPerLine());
+        }
+    }
+    TMemoryStream bmp;
+    WriteBmp(page, bmp);
+    return QByteArray(reinterpret_cast<const char *>(bmp.Memory()), qsizetype(bmp.Size()));
+}
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// Clock started by the dialog answer just before its OK, or by the command.
+QElapsedTimer clock_;
+
+// Answers the next modal dialog with fill, then starts the clock and presses OK.
+void Answer(std::function<void(QWidget *)> fill)
+{
+    QTimer::singleShot(0, [fill] {
+        QWidget *w = QApplication::activeModalWidget();
+        if (!w)
+            return Answer(fill);
+        fill(w);
+        clock_.start();
+        w->findChild<QPushButton *>(QStringLiteral("OkBtn"))->click();
+    });
+}
+
+struct Command {
+    const char *name;
+    QAction *TViewForm::*action;
+    std::function<void(QWidget *)> dialog; // empty: none
+    std::function<std::unique_ptr<TImageTransform>(const TDibGraphic &)> bare;
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
+    RegisterStartupFormats();
+    QTemporaryDir dir;
+    const QString folder = dir.path() + QLatin1Char('/');
+    {
+        TIBDatabase db;
+        db.Path = folder + QStringLiteral("TAMBRA.GDB");
+        CreateDatabase(db);
+        db.Connect();
+        ExecuteScript(db, TambraSchema());
+        db.Disconnect();
+    }
+    TdmCenter dm;
+    dm.DatabasePath = folder + QStringLiteral("TAMBRA.GDB");
+    dm.GroupFileTable.Open();
+    dm.DocumentTable.Open();
+    dm.ImageFileTable.Open();
+    dm.GroupFileTable.Insert();
+    dm.GroupFileTableDESCRIPT->SetAsString(QStringLiteral("Bench"));
+    dm.GroupFileTable.Post();
+    dm.DocumentTable.Insert();
+    dm.DocumentTableDESCRIPT->SetAsString(QStringLiteral("pages"));
+    dm.DocumentTableISPASSWD->SetAsString(QStringLiteral("N"));
+    dm.DocumentTable.Post();
+    for (TImageFormat format : {ifRgb24, ifBlackWhite}) {
+        dm.ImageFileTable.Append();
+        dm.ImageFileTableIMAGES->SetAsBytes(PageBytes(format));
+        dm.ImageFileTable.Post();
+    }
+
+    const std::vector<Command> commands = {
+        {"rotate 90", &TViewForm::Rotate90Menu, {},
+         [](const TDibGraphic &) {
+             auto t = std::make_unique<TRotateTransform>();
+             t->Degrees = 90;
+             return std::unique_ptr<TImageTransform>(std::move(t));
+         }},
+        {"negative", &TViewForm::NegativeMenu, {},
+         [](const TDibGraphic &) { return std::unique_ptr<TImageTransform>(std::make_unique<TNegativeTransform>()); }},
+        {"sharpen", &TViewForm::SharpenMenu, {},
+         [](const TDibGraphic &) { return std::unique_ptr<TImageTransform>(std::make_unique<TSharpenTransform>()); }},
+        {"resize 50 % Lanczos3", &TViewForm::ResizeMenu,
+         [](QWidget *w) {
+             auto *form = static_cast<TResizeForm *>(w);
+             form->WidthFld->setText(QString::number(kWidth / 2));
+             form->HeightFld->setText(QString::number(kHeight / 2));
+             if (!form->InterpolatedCB->isChecked())
+                 form->InterpolatedCB->click();
+             form->FilterCB->setCurrentIndex(4);
+         },
+         [](const TDibGraphic &) {
+             auto t = std::make_unique<TResizeTransform>();
+             t->NewWidth = kWidth / 2;
+             t->NewHeight = kHeight / 2;
+             t->Filtered = true;
+             t->FilterIndex = 4;
+             return std::unique_ptr<TImageTransform>(std::move(t));
+         }},
+        {"256 colours, quantize + dither", &TViewForm::FormatConversionMenu,
+         [](QWidget *w) {
+             auto *form = static_cast<TFormatConversionForm *>(w);
+             form->Color256RB->setChecked(true);
+             form->QuantizeCB->setChecked(true);
+             form->DitherCB->setChecked(true);
+         },
+         [](const TDibGraphic &) {
+             auto t = std::make_unique<TImageFormatTransform>();
+             t->TargetFormat = ifColor256;
+             t->OptimizePalette = true;
+             t->ErrorDiffusion = true;
+             return std::unique_ptr<TImageTransform>(std::move(t));
+         }},
+    };
+
+    std::printf("A4 300 dpi (%d x %d), median of %d, ms\n\n", kWidth, kHeight, runs);
+    std::printf("| page | command | menu to repainted | bare transform | ratio |\n|---|---|---|---|---|\n");
+    dm.ImageFileTable.First();
+    for (const char *kind : {"24-bit", "1-bit"}) {
+        TViewForm viewer(folder, nullptr, {});
+        viewer.resize(1280, 800);
+        viewer.show();
+        QCoreApplication::processEvents();
+        viewer.wwDBNavigator1->BtnClick(nbEdit);
+        bool done = false;
+        viewer.ApplicationIdle(done);
+        TDibGraphic page;
+        page.Assign(viewer.ImageScrollBox->Graphic());
+        for (const Command &c : commands) {
+            std::vector<double> menu, bare;
+            for (int r = 0; r < runs; ++r) {
+                if (c.dialog)
+                    Answer(c.dialog);
+                else
+                    clock_.start();
+                (viewer.*c.action)->trigger();
+                viewer.ImageScrollBox->viewport()->repaint();
+                menu.push_back(double(clock_.nsecsElapsed()) / 1e6);
+                viewer.UndoMenuClick();
+
+                TDibGraphic dest;
+                auto t = c.bare(page);
+                QElapsedTimer b;
+                b.start();
+                t->ApplyOnDest(page, dest);
+                bare.push_back(double(b.nsecsElapsed()) / 1e6);
+            }
+            const double m = Median(menu), b = Median(bare);
+            std::printf("| %s | %s | %.0f | %.0f | %.2f |\n", kind, c.name, m, b, m / b);
+            std::fflush(stdout);
+        }
+        dm.ImageFileTable.Cancel();
+        dm.ImageFileTable.Next();
+    }
+    dm.ImageFileTable.Close();
+    UnregisterFormats();
+    return 0;
+}
