@@ -6,7 +6,8 @@
 
 TBorvaneApplication::TBorvaneApplication(int &argc, char **argv) : QApplication(argc, argv) {}
 
-bool TBorvaneApplication::notify(QObject *receiver, QEvent *event) {
+bool TBorvaneApplication::notify(QObject *receiver, QEvent *event)
+{
     try {
         return QApplication::notify(receiver, event);
     } catch (...) {
@@ -15,7 +16,8 @@ bool TBorvaneApplication::notify(QObject *receiver, QEvent *event) {
     }
 }
 
-void HandleException() {
+void HandleException()
+{
     try {
         throw;
     } catch (const std::exception &e) {

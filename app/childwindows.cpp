@@ -4,7 +4,8 @@
 #include "app/otherfileform.h"
 #include "viewer/viewform.h"
 
-void WireChildWindows(TMainForm &form) {
+void WireChildWindows(TMainForm &form)
+{
     TMainForm *main = &form;
     form.OpenPageViewer = [main] {
         TViewForm viewer(main->ProgramFolder(), main);

@@ -19,12 +19,12 @@
 TDocumentForm::TDocumentForm(QWidget *parent)
     : QDialog(parent), Panel1(new QWidget(this)), BtnSave(new QPushButton(QStringLiteral("&OK"), Panel1)),
       btnCancel(new QPushButton(QStringLiteral("&Cancel"), Panel1)),
-      Label1(new QLabel(QStringLiteral("ชื่อแฟ้มเอกสาร"), this)),
-      Label2(new QLabel(QStringLiteral("วันที่บันทึก"), this)),
+      Label1(new QLabel(QStringLiteral("ชื่อแฟ้มเอกสาร"), this)), Label2(new QLabel(QStringLiteral("วันที่บันทึก"), this)),
       Label3(new QLabel(QStringLiteral("วันที่ในเอกสาร"), this)),
       Label4(new QLabel(QStringLiteral("ประเภทไฟล์ที่เก็บ"), this)), wwDBEdit1(new TDBEdit(this)),
       wwDBDateTimePicker1(new TDBDateTimePicker(this)), wwDBDateTimePicker2(new TDBDateTimePicker(this)),
-      wwDBComboBox1(new TDBComboBox(this)) {
+      wwDBComboBox1(new TDBComboBox(this))
+{
     setObjectName(QStringLiteral("DocumentForm"));
     setWindowTitle(QStringLiteral("รายละเอียดของเอกสาร"));
     BtnSave->setObjectName(QStringLiteral("BtnSave"));
@@ -83,49 +83,58 @@ TDocumentForm::TDocumentForm(QWidget *parent)
 
     // The form sees the keys before its fields.
     for (QWidget *w : {static_cast<QWidget *>(wwDBEdit1), static_cast<QWidget *>(wwDBDateTimePicker1->LineEdit()),
-                       static_cast<QWidget *>(wwDBDateTimePicker2->LineEdit()),
-                       static_cast<QWidget *>(wwDBComboBox1)})
+                       static_cast<QWidget *>(wwDBDateTimePicker2->LineEdit()), static_cast<QWidget *>(wwDBComboBox1)})
         w->installEventFilter(this);
     wwDBEdit1->setFocus();
 }
 
-void TDocumentForm::BtnSaveClick() {
+void TDocumentForm::BtnSaveClick()
+{
     dmCenter->DocumentTable.Post();
     done(QDialog::Accepted);
 }
 
-void TDocumentForm::btnCancelClick() {
+void TDocumentForm::btnCancelClick()
+{
     dmCenter->DocumentTable.Cancel();
     done(QDialog::Rejected);
 }
 
-bool TDocumentForm::FormCloseQuery() {
+bool TDocumentForm::FormCloseQuery()
+{
     TDataSetState s = dmCenter->DocumentTable.State();
-    if (s != dsEdit && s != dsInsert) return true;
-    return MessageDlg(QStringLiteral("ข้อมูลยังไม่บันทึก ตอบ Yes ถ้าต้องการเลิกการทำงาน"), mtConfirmation,
-                      {mrYes, mrNo}) == mrYes;
+    if (s != dsEdit && s != dsInsert)
+        return true;
+    return MessageDlg(QStringLiteral("ข้อมูลยังไม่บันทึก ตอบ Yes ถ้าต้องการเลิกการทำงาน"), mtConfirmation, {mrYes, mrNo})
+           == mrYes;
 }
 
-void TDocumentForm::closeEvent(QCloseEvent *e) {
+void TDocumentForm::closeEvent(QCloseEvent *e)
+{
     if (!FormCloseQuery()) {
         e->ignore();
         return;
     }
     closing_ = true;
-    QDialog::closeEvent(e);   // ends the modal showing through reject()
+    QDialog::closeEvent(e); // ends the modal showing through reject()
     closing_ = false;
 }
 
-void TDocumentForm::reject() {
+void TDocumentForm::reject()
+{
     // Esc closes as the frame does: through the question.
-    if (closing_) QDialog::reject();
-    else close();
+    if (closing_)
+        QDialog::reject();
+    else
+        close();
 }
 
-bool TDocumentForm::FormKeyDown(QWidget *target, int key) {
-    if (key != Qt::Key_Return && key != Qt::Key_Enter) return false;
-    if (target != wwDBEdit1 && target != wwDBDateTimePicker1->LineEdit() &&
-        target != wwDBDateTimePicker2->LineEdit() && target != wwDBComboBox1)
+bool TDocumentForm::FormKeyDown(QWidget *target, int key)
+{
+    if (key != Qt::Key_Return && key != Qt::Key_Enter)
+        return false;
+    if (target != wwDBEdit1 && target != wwDBDateTimePicker1->LineEdit() && target != wwDBDateTimePicker2->LineEdit()
+        && target != wwDBComboBox1)
         return false;
     // Moving on with Enter is moving with the keyboard, as Tab is: the field
     // reached shows its focus frame (the combo box draws one only then).
@@ -134,9 +143,10 @@ bool TDocumentForm::FormKeyDown(QWidget *target, int key) {
     return true;
 }
 
-bool TDocumentForm::eventFilter(QObject *watched, QEvent *e) {
-    if (e->type() == QEvent::KeyPress &&
-        FormKeyDown(qobject_cast<QWidget *>(watched), static_cast<QKeyEvent *>(e)->key()))
+bool TDocumentForm::eventFilter(QObject *watched, QEvent *e)
+{
+    if (e->type() == QEvent::KeyPress
+        && FormKeyDown(qobject_cast<QWidget *>(watched), static_cast<QKeyEvent *>(e)->key()))
         return true;
     return QDialog::eventFilter(watched, e);
 }

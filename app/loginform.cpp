@@ -14,17 +14,20 @@ namespace {
 class TAsteriskStyle : public QProxyStyle {
 public:
     int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
-                  QStyleHintReturn *returnData) const override {
-        if (hint == SH_LineEdit_PasswordCharacter) return '*';
+                  QStyleHintReturn *returnData) const override
+    {
+        if (hint == SH_LineEdit_PasswordCharacter)
+            return '*';
         return QProxyStyle::styleHint(hint, option, widget, returnData);
     }
 };
-}  // namespace
+} // namespace
 
 TMyLoginForm::TMyLoginForm(QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint), Label1(new QLabel(QStringLiteral("&Password"), this)),
-      edtPassword(new QLineEdit(this)), btnOK(new QPushButton(QStringLiteral("Ok"), this)),
-      btnCancel(new QPushButton(QStringLiteral("Cancel"), this)) {
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint),
+      Label1(new QLabel(QStringLiteral("&Password"), this)), edtPassword(new QLineEdit(this)),
+      btnOK(new QPushButton(QStringLiteral("Ok"), this)), btnCancel(new QPushButton(QStringLiteral("Cancel"), this))
+{
     setObjectName(QStringLiteral("MyLoginForm"));
     setWindowTitle(QStringLiteral("Please Enter Password..."));
     edtPassword->setObjectName(QStringLiteral("edtPassword"));
@@ -62,7 +65,8 @@ TMyLoginForm::TMyLoginForm(QWidget *parent)
     edtPassword->setFocus();
 }
 
-bool TMyLoginForm::FormKeyDown(QWidget *target, int key) {
+bool TMyLoginForm::FormKeyDown(QWidget *target, int key)
+{
     if ((key == Qt::Key_Return || key == Qt::Key_Enter) && target == edtPassword) {
         accept();
         return true;
@@ -74,15 +78,19 @@ bool TMyLoginForm::FormKeyDown(QWidget *target, int key) {
     return false;
 }
 
-bool TMyLoginForm::eventFilter(QObject *watched, QEvent *e) {
-    if (e->type() == QEvent::KeyPress && FormKeyDown(qobject_cast<QWidget *>(watched), static_cast<QKeyEvent *>(e)->key()))
+bool TMyLoginForm::eventFilter(QObject *watched, QEvent *e)
+{
+    if (e->type() == QEvent::KeyPress
+        && FormKeyDown(qobject_cast<QWidget *>(watched), static_cast<QKeyEvent *>(e)->key()))
         return true;
     return QDialog::eventFilter(watched, e);
 }
 
-bool AskPassword(QString &password) {
+bool AskPassword(QString &password)
+{
     TMyLoginForm form(QApplication::activeWindow());
-    if (form.exec() != QDialog::Accepted) return false;
+    if (form.exec() != QDialog::Accepted)
+        return false;
     password = form.edtPassword->text();
     return true;
 }

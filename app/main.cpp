@@ -12,14 +12,15 @@
 #include "app/childwindows.h"
 #include "app/mainform.h"
 #include "app/serverlogin.h"
-#include "platform/db/archive.h"
 #include "formats/formats.h"
 #include "formats/png/pnggraphic.h"
 #include "image/waitcursor.h"
 #include "platform/core/appdir.h"
+#include "platform/db/archive.h"
 #include "store/dmcenter.h"
 
-int main(int argc, char **argv) {
+int main(int argc, char **argv)
+{
     // --server is taken out before the application sees the arguments, so an
     // image file given with it is still the first argument the viewer opens.
     QString server;
@@ -35,20 +36,23 @@ int main(int argc, char **argv) {
     QApplication::setApplicationDisplayName(QStringLiteral("Borvane"));
     TArchiveChoice archive;
     try {
-        QSettings settings;   // ~/.config/Borvane/Borvane.conf
+        QSettings settings; // ~/.config/Borvane/Borvane.conf
         archive = ChooseArchive(server, settings);
     } catch (const std::exception &e) {
         QMessageBox::critical(nullptr, QStringLiteral("Borvane"), QString::fromUtf8(e.what()));
         return 2;
     }
-    if (NeedsPassword(archive) && !AskServerLogin(archive)) return 0;
+    if (NeedsPassword(archive) && !AskServerLogin(archive))
+        return 0;
     RegisterStartupFormats();
     SetPngWarningHook([](const std::string &message) {
         QMessageBox::warning(nullptr, QStringLiteral("PNG Error"), QString::fromStdString(message));
     });
     SetWaitCursorHook([](bool busy) {
-        if (busy) QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-        else QGuiApplication::restoreOverrideCursor();
+        if (busy)
+            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        else
+            QGuiApplication::restoreOverrideCursor();
     });
     int rc;
     {

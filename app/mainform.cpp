@@ -4,13 +4,13 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
-#include <QScreen>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QIcon>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QShowEvent>
 #include <QSplitter>
 #include <QToolButton>
@@ -27,17 +27,20 @@
 
 namespace {
 // Names are stored with at most 50 characters (not UTF-16 units).
-QString cutName(const QString &name) {
+QString cutName(const QString &name)
+{
     QList<uint> cps = name.toUcs4();
-    if (cps.size() <= 50) return name;
+    if (cps.size() <= 50)
+        return name;
     cps.resize(50);
     return QString::fromUcs4(reinterpret_cast<const char32_t *>(cps.constData()), cps.size());
 }
 
-QToolButton *pictureButton(QWidget *parent, const QString &name, const QString &icon, const QString &hint) {
+QToolButton *pictureButton(QWidget *parent, const QString &name, const QString &icon, const QString &hint)
+{
     auto *b = new QToolButton(parent);
     b->setObjectName(name);
-    b->setAutoRaise(true);   // flat
+    b->setAutoRaise(true); // flat
     b->setIcon(QIcon(QStringLiteral(":/icons/") + icon));
     b->setIconSize(QSize(20, 20));
     b->setFixedSize(26, 26);
@@ -45,10 +48,10 @@ QToolButton *pictureButton(QWidget *parent, const QString &name, const QString &
     SetHint(b, hint);
     return b;
 }
-}  // namespace
+} // namespace
 
-TMainForm::TMainForm(const QString &programFolder, QWidget *parent)
-    : QMainWindow(parent), programFolder_(programFolder) {
+TMainForm::TMainForm(const QString &programFolder, QWidget *parent) : QMainWindow(parent), programFolder_(programFolder)
+{
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral("Borvane"));
     BuildToolPanel();
@@ -68,7 +71,8 @@ TMainForm::TMainForm(const QString &programFolder, QWidget *parent)
     layout->addWidget(Memo1, 1);
     setCentralWidget(central);
     // Maximized; where no window manager maximizes it, it still covers the screen.
-    if (QScreen *screen = QGuiApplication::primaryScreen()) resize(screen->availableSize());
+    if (QScreen *screen = QGuiApplication::primaryScreen())
+        resize(screen->availableSize());
     setWindowState(Qt::WindowMaximized);
     RefreshAction = new QAction(this);
     RefreshAction->setShortcut(QKeySequence::Refresh);
@@ -78,7 +82,8 @@ TMainForm::TMainForm(const QString &programFolder, QWidget *parent)
 
 TMainForm::~TMainForm() { FormDestroy(); }
 
-void TMainForm::BuildToolPanel() {
+void TMainForm::BuildToolPanel()
+{
     Panel1 = new QWidget(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
     Panel1->setFixedHeight(28);
@@ -96,7 +101,7 @@ void TMainForm::BuildToolPanel() {
     row->addWidget(NewDocBtn);
     row->addWidget(EditDocBtn);
     row->addWidget(AddImageBtn);
-    row->addSpacing(24);   // exit stands apart from the folder commands
+    row->addSpacing(24); // exit stands apart from the folder commands
     row->addWidget(ExitBtn);
     row->addStretch();
     connect(NewDocBtn, &QToolButton::clicked, this, [this] { Guarded([this] { NewDocBtnClick(); }); });
@@ -105,7 +110,8 @@ void TMainForm::BuildToolPanel() {
     connect(ExitBtn, &QToolButton::clicked, this, [this] { Guarded([this] { ExitBtnClick(); }); });
 }
 
-void TMainForm::BuildLists() {
+void TMainForm::BuildLists()
+{
     Splitter1 = new QSplitter(Qt::Horizontal, this);
     Splitter1->setObjectName(QStringLiteral("Splitter1"));
     Splitter1->setChildrenCollapsible(false);
@@ -152,16 +158,19 @@ void TMainForm::BuildLists() {
     FilterDocumentDlg = new TFilterDialog(QStringLiteral("FilterDocumentDlg"), this);
     FilterDocumentDlg->setWindowTitle(QStringLiteral("ค้นหาแฟ้มเอกสาร"));
     FilterDocumentDlg->SetDataSource(&dmCenter->DocumentDS);
-    FilterDocumentDlg->SetSelectedFields({QStringLiteral("DESCRIPT"), QStringLiteral("DOCDATE"), QStringLiteral("ONDATE")});
+    FilterDocumentDlg->SetSelectedFields(
+        {QStringLiteral("DESCRIPT"), QStringLiteral("DOCDATE"), QStringLiteral("ONDATE")});
     FilterDocumentDlg->SearchField = QStringLiteral("DESCRIPT");
 }
 
-void TMainForm::BuildMenu() {
+void TMainForm::BuildMenu()
+{
     auto add = [this](QMenu *menu, QAction *&action, const char *name, const QString &caption,
                       void (TMainForm::*handler)()) {
         action = menu->addAction(caption);
         action->setObjectName(QLatin1String(name));
-        connect(action, &QAction::triggered, this, [this, handler] { Guarded([this, handler] { (this->*handler)(); }); });
+        connect(action, &QAction::triggered, this,
+                [this, handler] { Guarded([this, handler] { (this->*handler)(); }); });
     };
     mnuAdd = menuBar()->addMenu(QStringLiteral("เ&พิ่ม"));
     add(mnuAdd, mnuInsertCabinet, "mnuInsertCabinet", QStringLiteral("เพิ่มตู้เอกสาร"), &TMainForm::mnuInsertCabinetClick);
@@ -174,8 +183,10 @@ void TMainForm::BuildMenu() {
     add(mnuEdit, mnuEditCabinet, "mnuEditCabinet", QStringLiteral("แก้ไขชื่อตู้เก็บเอกสาร"), &TMainForm::mnuEditCabinetClick);
     add(mnuEdit, mnuEditDocument, "mnuEditDocument", QStringLiteral("แก้ไขข้อมูลแฟ้มเอกสาร"), &TMainForm::EditDocBtnClick);
     mnuEdit->addSeparator();
-    add(mnuEdit, mnuDeleteCabinet, "mnuDeleteCabinet", QStringLiteral("ทำลายตู้เก็บเอกสาร"), &TMainForm::mnuDeleteCabinetClick);
-    add(mnuEdit, mnuDeleteDocument, "mnuDeleteDocument", QStringLiteral("ลบแฟ้มเก็บเอกสาร"), &TMainForm::mnuDeleteDocumentClick);
+    add(mnuEdit, mnuDeleteCabinet, "mnuDeleteCabinet", QStringLiteral("ทำลายตู้เก็บเอกสาร"),
+        &TMainForm::mnuDeleteCabinetClick);
+    add(mnuEdit, mnuDeleteDocument, "mnuDeleteDocument", QStringLiteral("ลบแฟ้มเก็บเอกสาร"),
+        &TMainForm::mnuDeleteDocumentClick);
 
     mnuSearch = menuBar()->addMenu(QStringLiteral("&ค้นหา"));
     add(mnuSearch, N1, "N1", QStringLiteral("ค้นหาตู้เอกสาร"), &TMainForm::N1Click);
@@ -193,42 +204,50 @@ void TMainForm::BuildMenu() {
     add(mnuSpecial, mnuDeleteAll, "mnuDeleteAll", QStringLiteral("ล้างข้อมูลทิ้ง"), &TMainForm::mnuDeleteAllClick);
 }
 
-void TMainForm::showEvent(QShowEvent *e) {
+void TMainForm::showEvent(QShowEvent *e)
+{
     QMainWindow::showEvent(e);
-    if (shown_ || e->spontaneous()) return;
+    if (shown_ || e->spontaneous())
+        return;
     shown_ = true;
     Guarded([this] { FormShow(); });
     DocumentDBGrid->setFocus();
 }
 
-void TMainForm::FormShow() {
+void TMainForm::FormShow()
+{
     dmCenter->DatabasePath = programFolder_ + QStringLiteral("TAMBRA.GDB");
     dmCenter->GroupFileTable.Open();
     dmCenter->DocumentTable.Open();
     dmCenter->ImageFileTable.Open();
 }
 
-void TMainForm::FormDestroy() {
+void TMainForm::FormDestroy()
+{
     // The attached-files window writes "temp." and the stored type, which may
     // be in capitals ("temp.PDF"); names compare without regard to case.
     static const QStringList kTemp = {QStringLiteral("temp.pdf"), QStringLiteral("temp.doc"),
                                       QStringLiteral("temp.xls"), QStringLiteral("temp.ppt")};
     QDir dir(programFolder_);
     for (const QString &name : dir.entryList({QStringLiteral("temp.*")}, QDir::Files | QDir::Hidden)) {
-        if (kTemp.contains(name, Qt::CaseInsensitive)) QFile::remove(dir.filePath(name));
+        if (kTemp.contains(name, Qt::CaseInsensitive))
+            QFile::remove(dir.filePath(name));
     }
 }
 
-void TMainForm::ShowDocumentForm() {
+void TMainForm::ShowDocumentForm()
+{
     TDocumentForm form(this);
     form.exec();
     // Closed by its frame with the row unsaved and the question answered
     // Yes: the user gave the changes up, so they go.
     TDataSetState s = dmCenter->DocumentTable.State();
-    if (s == dsEdit || s == dsInsert) dmCenter->DocumentTable.Cancel();
+    if (s == dsEdit || s == dsInsert)
+        dmCenter->DocumentTable.Cancel();
 }
 
-void TMainForm::NewDocBtnClick() {
+void TMainForm::NewDocBtnClick()
+{
     if (dmCenter->GroupFileTable.IsEmpty()) {
         ShowMessage(QStringLiteral("เพิ่มตู้เอกสารก่อน"));
         return;
@@ -237,7 +256,8 @@ void TMainForm::NewDocBtnClick() {
     ShowDocumentForm();
 }
 
-void TMainForm::EditDocBtnClick() {
+void TMainForm::EditDocBtnClick()
+{
     TdmCenter &dm = *dmCenter;
     if (dm.DocumentTable.IsEmpty()) {
         ShowMessage(QStringLiteral("ไม่มีแฟ้มเอกสารให้แก้ไข"));
@@ -245,7 +265,8 @@ void TMainForm::EditDocBtnClick() {
     }
     if (dm.DocumentTableISPASSWD->AsString() == QLatin1String("Y")) {
         QString typed;
-        if (!AskPassword(typed)) return;
+        if (!AskPassword(typed))
+            return;
         if (typed != dm.DocumentTablePASSWD->AsString()) {
             MessageDlg(QStringLiteral("รหัสผ่านไม่ถูกต้อง"), mtWarning, {mrOk});
             return;
@@ -255,31 +276,37 @@ void TMainForm::EditDocBtnClick() {
     ShowDocumentForm();
 }
 
-void TMainForm::DocumentDBGridDblClick() {
+void TMainForm::DocumentDBGridDblClick()
+{
     TdmCenter &dm = *dmCenter;
     if (dm.DocumentTable.IsEmpty()) {
         MessageDlg(QStringLiteral("สร้างเอกสารใหม่ก่อน"), mtInformation, {mrOk});
         return;
     }
     if (dm.DocumentTableISPASSWD->AsString() != QLatin1String("Y")) {
-        if (OpenPageViewer) OpenPageViewer();
+        if (OpenPageViewer)
+            OpenPageViewer();
         dm.DocumentTable.Refresh();
         return;
     }
-    if (dm.OtherFileTable.Active()) dm.OtherFileTable.Close();
+    if (dm.OtherFileTable.Active())
+        dm.OtherFileTable.Close();
     dm.OtherFileTable.SetParam(QStringLiteral("DOCNO"), dm.DocumentTableDOCNO->Value());
     dm.OtherFileTable.Open();
-    if (OpenAttachedFiles) OpenAttachedFiles();
+    if (OpenAttachedFiles)
+        OpenAttachedFiles();
     dm.OtherFileTable.Close();
     dm.DocumentTable.Refresh();
 }
 
 void TMainForm::ExitBtnClick() { close(); }
 
-void TMainForm::mnuInsertCabinetClick() {
+void TMainForm::mnuInsertCabinetClick()
+{
     TdmCenter &dm = *dmCenter;
     QString name = QStringLiteral("กรุณาระบุชื่อตู้ที่ต้องการ");
-    if (!InputQuery(QStringLiteral("เพิ่มตู้เก็บเอกสาร"), QStringLiteral("ชื่อตู้ใบนี้"), name)) return;
+    if (!InputQuery(QStringLiteral("เพิ่มตู้เก็บเอกสาร"), QStringLiteral("ชื่อตู้ใบนี้"), name))
+        return;
     dm.GroupFileTable.Insert();
     QString stored = cutName(name);
     dm.GroupFileTableDESCRIPT->SetAsString(stored);
@@ -291,14 +318,16 @@ void TMainForm::mnuInsertCabinetClick() {
     dm.GroupFileTable.Locate(QStringLiteral("descript"), stored);
 }
 
-void TMainForm::mnuEditCabinetClick() {
+void TMainForm::mnuEditCabinetClick()
+{
     TdmCenter &dm = *dmCenter;
     if (dm.GroupFileTable.IsEmpty()) {
         MessageDlg(QStringLiteral("ไม่มีตู้เอกสารให้แก้ไขชื่อ"), mtInformation, {mrOk});
         return;
     }
     QString name = dm.GroupFileTableDESCRIPT->AsString();
-    if (!InputQuery(QStringLiteral("แก้ไขชื่อตู้เก็บเอกสาร"), QStringLiteral("เปลี่ยนเป็นชื่อ"), name)) return;
+    if (!InputQuery(QStringLiteral("แก้ไขชื่อตู้เก็บเอกสาร"), QStringLiteral("เปลี่ยนเป็นชื่อ"), name))
+        return;
     dm.GroupFileTable.Edit();
     dm.GroupFileTableDESCRIPT->SetAsString(cutName(name));
     dm.GroupFileTable.Post();
@@ -306,19 +335,24 @@ void TMainForm::mnuEditCabinetClick() {
 
 namespace {
 // Deletes every page of the current folder, from the first.
-void deletePages(TDataSet &pages) {
-    if (!pages.Active()) return;
+void deletePages(TDataSet &pages)
+{
+    if (!pages.Active())
+        return;
     pages.First();
-    while (!pages.IsEmpty()) pages.Delete();
+    while (!pages.IsEmpty())
+        pages.Delete();
 }
-}  // namespace
+} // namespace
 
-void TMainForm::mnuDeleteCabinetClick() {
+void TMainForm::mnuDeleteCabinetClick()
+{
     TdmCenter &dm = *dmCenter;
     QString text = QStringLiteral("การทำลายตู้เก็บเอกสาร\nจะทำให้แฟ้มและเอกสารในตู้นี้ถูกทำลายทั้งหมด\n"
-                                  "ตอบ Yes เพื่อยืนยันการทำลายตู้เก็บที่ชื่อ\n") +
-                   dm.GroupFileTableDESCRIPT->AsString();
-    if (MessageDlg(text, mtConfirmation, {mrYes, mrNo}) != mrYes) return;
+                                  "ตอบ Yes เพื่อยืนยันการทำลายตู้เก็บที่ชื่อ\n")
+                   + dm.GroupFileTableDESCRIPT->AsString();
+    if (MessageDlg(text, mtConfirmation, {mrYes, mrNo}) != mrYes)
+        return;
     // Pages before their folder, folders before their cabinet.
     if (dm.DocumentTable.Active()) {
         dm.DocumentTable.First();
@@ -327,17 +361,21 @@ void TMainForm::mnuDeleteCabinetClick() {
             dm.DocumentTable.Delete();
         }
     }
-    if (!dm.GroupFileTable.IsEmpty()) dm.GroupFileTable.Delete();
+    if (!dm.GroupFileTable.IsEmpty())
+        dm.GroupFileTable.Delete();
     ShowMessage(QStringLiteral("ทำลายตู้เอกสารเสร็จเรียบร้อยแล้ว"));
 }
 
-void TMainForm::mnuDeleteDocumentClick() {
+void TMainForm::mnuDeleteDocumentClick()
+{
     TdmCenter &dm = *dmCenter;
-    QString text = QStringLiteral("การลบจะทำให้เอกสารในแฟ้มถูกทำลายทั้งหมด\nตอบ Yes เพื่อยืนยันการลบแฟ้มที่ชื่อ\n") +
-                   dm.DocumentTableDESCRIPT->AsString();
-    if (MessageDlg(text, mtConfirmation, {mrYes, mrNo}) != mrYes) return;
+    QString text = QStringLiteral("การลบจะทำให้เอกสารในแฟ้มถูกทำลายทั้งหมด\nตอบ Yes เพื่อยืนยันการลบแฟ้มที่ชื่อ\n")
+                   + dm.DocumentTableDESCRIPT->AsString();
+    if (MessageDlg(text, mtConfirmation, {mrYes, mrNo}) != mrYes)
+        return;
     deletePages(dm.ImageFileTable);
-    if (!dm.DocumentTable.IsEmpty()) dm.DocumentTable.Delete();
+    if (!dm.DocumentTable.IsEmpty())
+        dm.DocumentTable.Delete();
     ShowMessage(QStringLiteral("ลบแฟ้มเอกสารเสร็จเรียบร้อยแล้ว"));
 }
 
@@ -345,22 +383,26 @@ void TMainForm::N1Click() { FilterGroupFileDlg->Execute(); }
 
 void TMainForm::N2Click() { FilterDocumentDlg->Execute(); }
 
-void TMainForm::N6Click() {
+void TMainForm::N6Click()
+{
     dmCenter->GroupFileTable.Close();
     dmCenter->GroupFileTable.Open();
 }
 
-void TMainForm::RefreshLists() {
+void TMainForm::RefreshLists()
+{
     TdmCenter &dm = *dmCenter;
     // Re-listing the cabinets re-queries the folders, which would start again
     // at the first one: the current folder is found again by its key.
     const QVariant docNo = dm.DocumentTable.IsEmpty() ? QVariant() : dm.DocumentTableDOCNO->Value();
     dm.GroupFileTable.Refresh();
     dm.DocumentTable.Refresh();
-    if (docNo.isValid()) dm.DocumentTable.Locate(QStringLiteral("DOCNO"), docNo);
+    if (docNo.isValid())
+        dm.DocumentTable.Locate(QStringLiteral("DOCNO"), docNo);
 }
 
-void TMainForm::N7Click() {
+void TMainForm::N7Click()
+{
     dmCenter->DocumentTable.Close();
     dmCenter->DocumentTable.Open();
 }

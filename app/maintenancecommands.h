@@ -37,8 +37,7 @@ public:
 
 private:
     // Runs one service with its report in the memo, then says doneMessage.
-    void RunService(const std::function<void(TServiceReport &)> &run, bool reopenLists,
-                    const QString &doneMessage);
+    void RunService(const std::function<void(TServiceReport &)> &run, bool reopenLists, const QString &doneMessage);
     void ShowReport();
     void HideReport();
     void ReopenLists();

@@ -15,7 +15,8 @@
 #include "store/dmcenter.h"
 
 namespace {
-TShellOpenHandler &ShellOpen() {
+TShellOpenHandler &ShellOpen()
+{
     static TShellOpenHandler handler;
     return handler;
 }
@@ -25,7 +26,8 @@ TShellOpenHandler &ShellOpen() {
 // found for the type or starting it failed. failed() runs then, and when
 // xdg-open itself cannot be started. The process belongs to the window: it
 // ends early only if the window closes while a program it started still runs.
-void OpenWithDesktop(const QString &path, QWidget *window, const std::function<void()> &failed) {
+void OpenWithDesktop(const QString &path, QWidget *window, const std::function<void()> &failed)
+{
     if (ShellOpen()) {
         ShellOpen()(path);
         return;
@@ -35,27 +37,28 @@ void OpenWithDesktop(const QString &path, QWidget *window, const std::function<v
     opener->setStandardInputFile(QProcess::nullDevice());
     opener->setStandardOutputFile(QProcess::nullDevice());
     opener->setStandardErrorFile(QProcess::nullDevice());
-    QObject::connect(opener, &QProcess::finished, window,
-                     [opener, failed](int status, QProcess::ExitStatus how) {
-                         opener->deleteLater();
-                         if (how != QProcess::NormalExit || status != 0) Guarded(failed);
-                     });
+    QObject::connect(opener, &QProcess::finished, window, [opener, failed](int status, QProcess::ExitStatus how) {
+        opener->deleteLater();
+        if (how != QProcess::NormalExit || status != 0)
+            Guarded(failed);
+    });
     QObject::connect(opener, &QProcess::errorOccurred, window, [opener, failed](QProcess::ProcessError error) {
-        if (error != QProcess::FailedToStart) return;
+        if (error != QProcess::FailedToStart)
+            return;
         opener->deleteLater();
         Guarded(failed);
     });
     opener->start(QStringLiteral("xdg-open"), {path});
 }
-}  // namespace
+} // namespace
 
 void SetShellOpenHandler(TShellOpenHandler handler) { ShellOpen() = std::move(handler); }
 
 const QString TOtherFileForm::OpenFileDlgFilter =
     QStringLiteral("PDF (*.pdf);;Excel (*.xls);;Word (*.doc);;Power Point (*.ppt);;All File (*)");
 
-TOtherFileForm::TOtherFileForm(const QString &programFolder, QWidget *parent)
-    : QDialog(parent), folder_(programFolder) {
+TOtherFileForm::TOtherFileForm(const QString &programFolder, QWidget *parent) : QDialog(parent), folder_(programFolder)
+{
     setObjectName(QStringLiteral("OtherFileForm"));
     setWindowTitle(QStringLiteral("รายการไฟล์ในแฟ้ม"));
 
@@ -89,7 +92,8 @@ TOtherFileForm::TOtherFileForm(const QString &programFolder, QWidget *parent)
         dialog.setFileMode(QFileDialog::ExistingFile);
         dialog.setNameFilter(OpenFileDlgFilter);
         ShowAllFileColumns(dialog);
-        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return QString();
         return dialog.selectedFiles().constFirst();
     };
 
@@ -103,32 +107,41 @@ TOtherFileForm::TOtherFileForm(const QString &programFolder, QWidget *parent)
         move(screen->availableGeometry().center() - rect().center());
 }
 
-QString TOtherFileForm::FileTypeOf(const QString &path) {
+QString TOtherFileForm::FileTypeOf(const QString &path)
+{
     int dot = path.indexOf(QLatin1Char('.'));
     return dot < 0 ? QString() : path.mid(dot + 1).toUpper();
 }
 
-QString TOtherFileForm::TempFileName(const QString &programFolder, const QString &fileType) {
+QString TOtherFileForm::TempFileName(const QString &programFolder, const QString &fileType)
+{
     // The type comes from the whole path, so it may hold "/" or ".." ("B/C"
     // from "/srv/a.b/c"): only letters and digits go into the file name.
     QString safe = fileType;
     for (QChar &c : safe)
-        if (!c.isLetterOrNumber()) c = QLatin1Char('_');
+        if (!c.isLetterOrNumber())
+            c = QLatin1Char('_');
     return programFolder + QStringLiteral("temp.") + safe;
 }
 
-void TOtherFileForm::OtherFileNavigatorLoadClick() {
+void TOtherFileForm::OtherFileNavigatorLoadClick()
+{
     const QString path = OpenFileDlg ? OpenFileDlg() : QString();
-    if (path.isEmpty()) return;
+    if (path.isEmpty())
+        return;
     TIBQuery &table = dmCenter->OtherFileTable;
-    if (table.State() != dsEdit && table.State() != dsInsert) table.Edit();
+    if (table.State() != dsEdit && table.State() != dsInsert)
+        table.Edit();
     dmCenter->OtherFileTableFILEDATA->LoadFromFile(path);
-    if (path.contains(QLatin1Char('.'))) dmCenter->OtherFileTableFILETYPE->SetAsString(FileTypeOf(path));
+    if (path.contains(QLatin1Char('.')))
+        dmCenter->OtherFileTableFILETYPE->SetAsString(FileTypeOf(path));
 }
 
-void TOtherFileForm::OtherFileNavigatorOpenClick() {
+void TOtherFileForm::OtherFileNavigatorOpenClick()
+{
     TIBQuery &table = dmCenter->OtherFileTable;
-    if (table.IsEmpty()) return;
+    if (table.IsEmpty())
+        return;
     const QString type = dmCenter->OtherFileTableFILETYPE->AsString();
     if (type.toUpper() == QLatin1String("XXX")) {
         MessageDlg(QStringLiteral("ไม่พบข้อมูลที่จัดเก็บ กรุณาโหลดไฟล์มาเก็บใหม่"), mtWarning, {mrOk});
@@ -137,7 +150,6 @@ void TOtherFileForm::OtherFileNavigatorOpenClick() {
     const QString temp = TempFileName(folder_, type);
     dmCenter->OtherFileTableFILEDATA->SaveToFile(temp);
     // The stored file stays as it is; only the user is told.
-    OpenWithDesktop(temp, this, [type] {
-        MessageDlg(QStringLiteral("ไม่พบโปรแกรมสำหรับเปิดไฟล์ประเภท ") + type, mtWarning, {mrOk});
-    });
+    OpenWithDesktop(temp, this,
+                    [type] { MessageDlg(QStringLiteral("ไม่พบโปรแกรมสำหรับเปิดไฟล์ประเภท ") + type, mtWarning, {mrOk}); });
 }

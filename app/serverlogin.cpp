@@ -6,7 +6,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-TServerLoginForm::TServerLoginForm(const TArchiveChoice &archive, QWidget *parent) : QDialog(parent) {
+TServerLoginForm::TServerLoginForm(const TArchiveChoice &archive, QWidget *parent) : QDialog(parent)
+{
     setObjectName(QStringLiteral("ServerLoginForm"));
     setWindowTitle(QStringLiteral("Borvane"));
     auto *layout = new QFormLayout(this);
@@ -25,15 +26,18 @@ TServerLoginForm::TServerLoginForm(const TArchiveChoice &archive, QWidget *paren
     (archive.UserName.isEmpty() ? edtUserName : edtPassword)->setFocus();
 }
 
-bool AskServerLogin(TArchiveChoice &archive, QWidget *parent) {
+bool AskServerLogin(TArchiveChoice &archive, QWidget *parent)
+{
     TServerLoginForm form(archive, parent);
-    if (form.exec() != QDialog::Accepted) return false;
+    if (form.exec() != QDialog::Accepted)
+        return false;
     archive.UserName = form.edtUserName->text().trimmed();
     archive.Password = form.edtPassword->text();
     return true;
 }
 
-QString MainWindowCaption(const TArchiveChoice &archive) {
+QString MainWindowCaption(const TArchiveChoice &archive)
+{
     // The window system shows "TITLE — Borvane" for any other title, so a
     // server archive's name alone reads "filer:borvane — Borvane".
     return archive.IsLocal() ? QStringLiteral("Borvane") : archive.DisplayName();

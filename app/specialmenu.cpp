@@ -11,28 +11,33 @@
 #include "store/dmcenter.h"
 
 // Shows the how-to window.
-void TMainForm::N8Click() {
+void TMainForm::N8Click()
+{
     THowtoForm form(this);
     form.exec();
 }
 
 // Shows the about window.
-void TMainForm::mnuAboutClick() {
+void TMainForm::mnuAboutClick()
+{
     TAboutBox box(this);
     box.exec();
 }
 
 // Backs the database up into TAMBRA.GBK beside the program.
-void TMainForm::mnuBackupClick() {
+void TMainForm::mnuBackupClick()
+{
     TMaintenanceCommands(*dmCenter, ProgramFolder(), Memo1, DocumentDBGrid, Splitter1).mnuBackupClick();
 }
 
 // Restores the database from TAMBRA.GBK beside the program.
-void TMainForm::mnuRestoreClick() {
+void TMainForm::mnuRestoreClick()
+{
     TMaintenanceCommands(*dmCenter, ProgramFolder(), Memo1, DocumentDBGrid, Splitter1).mnuRestoreClick();
 }
 
 // Empties the whole filing store.
-void TMainForm::mnuDeleteAllClick() {
+void TMainForm::mnuDeleteAllClick()
+{
     TMaintenanceCommands(*dmCenter, ProgramFolder(), Memo1, DocumentDBGrid, Splitter1).mnuDeleteAllClick();
 }

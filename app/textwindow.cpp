@@ -14,11 +14,12 @@
 
 QPixmap BorvaneLogo() { return QPixmap(QStringLiteral(":/images/borvane-logo.jpg")); }
 
-TTextWindow::TTextWindow(const QString &caption, const QString &text, QWidget *parent) : QDialog(parent) {
+TTextWindow::TTextWindow(const QString &caption, const QString &text, QWidget *parent) : QDialog(parent)
+{
     setWindowTitle(caption);
     // A fixed dialog frame: no resizing, no minimise or maximise.
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowCloseButtonHint);
 
     Panel1 = new QFrame(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
@@ -47,7 +48,7 @@ TTextWindow::TTextWindow(const QString &caption, const QString &text, QWidget *p
     Memo1->setTabChangesFocus(true);
     Memo1->setFocusPolicy(Qt::ClickFocus);
     QPalette pal = Memo1->palette();
-    pal.setColor(QPalette::Base, QColor(0xff, 0xff, 0xe1));   // the information background
+    pal.setColor(QPalette::Base, QColor(0xff, 0xff, 0xe1)); // the information background
     Memo1->setPalette(pal);
     QFont font(QStringLiteral("Tahoma"));
     font.setStyleHint(QFont::SansSerif);

@@ -28,8 +28,7 @@ bool SameIgnoringCase(const char *a, size_t alen, const char *b, size_t blen)
 }
 
 // Calls f(word, length) for each word of text until f answers true.
-template <class F>
-bool AnyWord(const char *text, F f)
+template <class F> bool AnyWord(const char *text, F f)
 {
     const char *p = text;
     while (*p) {

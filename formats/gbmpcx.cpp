@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr int kHeaderRead = 70;  // only the first 70 of the 128 header bytes matter
+constexpr int kHeaderRead = 70; // only the first 70 of the 128 header bytes matter
 constexpr int64_t kDataStart = 128;
 constexpr int64_t kTrailerSize = 769; // 12, then 256 x (red, green, blue)
 
@@ -20,13 +20,12 @@ constexpr int64_t kTrailerSize = 769; // 12, then 256 x (red, green, blue)
 struct PcxPriv {
     int bitsPerPlane;
     int planes;
-    int bytesPerLine;  // length of every decoded plane line
+    int bytesPerLine; // length of every decoded plane line
     uint8_t palette16[48];
 };
 static_assert(sizeof(PcxPriv) <= GBM_PRIV_SIZE);
 
 PcxPriv &Priv(GBM *gbm) { return *reinterpret_cast<PcxPriv *>(gbm->priv); }
-
 
 // Image depth of an accepted (bits per plane, planes) pair; 0 for any other.
 int DepthOf(int bitsPerPlane, int planes)
@@ -109,10 +108,7 @@ struct SpreadTable {
 };
 
 // The row for file line `line` in the bottom-up buffer.
-uint8_t *RowOf(uint8_t *data, size_t stride, int height, int line)
-{
-    return data + size_t(height - 1 - line) * stride;
-}
+uint8_t *RowOf(uint8_t *data, size_t stride, int height, int line) { return data + size_t(height - 1 - line) * stride; }
 
 } // namespace
 
@@ -180,8 +176,7 @@ GBM_ERR pcx_rpal(TStream &fd, GBM *gbm, GBMRGB *gbmrgb)
             gbmrgb[i] = {trailer[1 + 3 * i], trailer[2 + 3 * i], trailer[3 + 3 * i]};
         return GBM_ERR_OK;
     }
-    default:
-        return GBM_ERR_OK;
+    default: return GBM_ERR_OK;
     }
 }
 

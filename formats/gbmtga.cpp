@@ -21,13 +21,12 @@ struct TgaPriv {
     uint16_t cmapFirst;
     uint16_t cmapLength;
     uint8_t cmapEntryBits;
-    uint8_t depth;     // bits per stored pixel
-    bool topDown;      // descriptor bit 5
+    uint8_t depth; // bits per stored pixel
+    bool topDown;  // descriptor bit 5
 };
 static_assert(sizeof(TgaPriv) <= GBM_PRIV_SIZE);
 
 TgaPriv &Priv(GBM *gbm) { return *reinterpret_cast<TgaPriv *>(gbm->priv); }
-
 
 bool RunLength(int type) { return type >= 9; }
 
@@ -48,9 +47,7 @@ int64_t DataStart(const TgaPriv &priv) { return kHeaderSize + int64_t(priv.idLen
 inline void PutPixel(uint8_t *dst, const uint8_t *src, int bytesPerPixel)
 {
     switch (bytesPerPixel) {
-    case 1:
-        dst[0] = src[0];
-        break;
+    case 1: dst[0] = src[0]; break;
     case 2: {
         const unsigned v = unsigned(src[0]) | (unsigned(src[1]) << 8);
         dst[0] = uint8_t((v & 0x1F) << 3);
@@ -71,7 +68,8 @@ inline void PutPixel(uint8_t *dst, const uint8_t *src, int bytesPerPixel)
 class RowOrder {
 public:
     RowOrder(uint8_t *data, size_t stride, int height, bool topDown)
-        : data_(data), stride_(stride), height_(height), topDown_(topDown) {}
+        : data_(data), stride_(stride), height_(height), topDown_(topDown)
+    {}
     uint8_t *Row(int n) const
     {
         const int bufferRow = topDown_ ? height_ - 1 - n : n;
@@ -107,8 +105,7 @@ GBM_ERR ReadUncompressed(TStream &fd, const GBM *gbm, const RowOrder &rows, int 
 // Run-length packets, decoded a row span at a time; a packet may run across
 // the end of a row into the next one, and pixels past the last row are
 // dropped. A missing byte inside a packet reads as 255.
-template <int BytesPerPixel>
-GBM_ERR ReadRunLength(TStream &fd, const GBM *gbm, const RowOrder &rows)
+template <int BytesPerPixel> GBM_ERR ReadRunLength(TStream &fd, const GBM *gbm, const RowOrder &rows)
 {
     constexpr int outBytes = BytesPerPixel == 1 ? 1 : 3;
     AheadReader ahead(fd);
@@ -211,8 +208,7 @@ GBM_ERR tga_rhdr(const char *, TStream &fd, GBM *gbm, const char *)
         if (priv.depth != 16 && priv.depth != 24 && priv.depth != 32)
             return GBM_ERR_TGA_BAD_BPP;
         break;
-    default:
-        return GBM_ERR_TGA_BAD_TYPE;
+    default: return GBM_ERR_TGA_BAD_TYPE;
     }
     if ((priv.imageType == 1 || priv.imageType == 9) && priv.cmapEntryBits != 24)
         return GBM_ERR_TGA_BAD_PAL;
@@ -259,8 +255,7 @@ GBM_ERR tga_rpal(TStream &fd, GBM *gbm, GBMRGB *gbmrgb)
         for (int i = 0; i < 256; ++i)
             gbmrgb[i] = {uint8_t(i), uint8_t(i), uint8_t(i)};
         return GBM_ERR_OK;
-    default:
-        return GBM_ERR_OK;
+    default: return GBM_ERR_OK;
     }
 }
 

@@ -22,7 +22,10 @@ constexpr int64_t kMaxIconFile = 64 * 1024 * 1024;
 
 [[noreturn]] void Invalid() { throw EInvalidGraphic(kInvalidIcon); }
 
-uint32_t BE32(const uint8_t *p) { return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]); }
+uint32_t BE32(const uint8_t *p)
+{
+    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
+}
 
 const uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 
@@ -143,8 +146,8 @@ QImage DecodePng(const Entry &e)
 {
     if (e.width <= 0 || e.height <= 0 || e.width > TIconGraphic::kMaxIconSide || e.height > TIconGraphic::kMaxIconSide)
         Invalid();
-    const QImage image =
-        ReadWithinMemoryLimit(QByteArray::fromRawData(reinterpret_cast<const char *>(e.data), qsizetype(e.size)), "PNG");
+    const QImage image = ReadWithinMemoryLimit(
+        QByteArray::fromRawData(reinterpret_cast<const char *>(e.data), qsizetype(e.size)), "PNG");
     if (image.isNull() || image.width() != e.width || image.height() != e.height)
         Invalid();
     return image.convertToFormat(QImage::Format_ARGB32);

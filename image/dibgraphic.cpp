@@ -115,18 +115,12 @@ void TDibGraphic::FreeImage()
     writePixel_ = nullptr;
 }
 
-void TDibGraphic::SetWidth(int)
-{
-    throw EVantrelError("Dimensions must be change with the NewImage method");
-}
+void TDibGraphic::SetWidth(int) { throw EVantrelError("Dimensions must be change with the NewImage method"); }
 
-void TDibGraphic::SetHeight(int)
-{
-    throw EVantrelError("Dimensions must be change with the NewImage method");
-}
+void TDibGraphic::SetHeight(int) { throw EVantrelError("Dimensions must be change with the NewImage method"); }
 
-void TDibGraphic::NewImage(int width, int height, TImageFormat format, const TMaxLogPalette *palette,
-                           uint16_t xDpi, uint16_t yDpi)
+void TDibGraphic::NewImage(int width, int height, TImageFormat format, const TMaxLogPalette *palette, uint16_t xDpi,
+                           uint16_t yDpi)
 {
     FreeImage();
     format_ = format;
@@ -170,10 +164,22 @@ void TDibGraphic::NewImage(int width, int height, TImageFormat format, const TMa
         bits_ = memory_->aligned;
 
         switch (bits) {
-        case 1: readPixel_ = Read1; writePixel_ = Write1; break;
-        case 4: readPixel_ = Read4; writePixel_ = Write4; break;
-        case 8: readPixel_ = Read8; writePixel_ = Write8; break;
-        default: readPixel_ = Read24; writePixel_ = Write24; break;
+        case 1:
+            readPixel_ = Read1;
+            writePixel_ = Write1;
+            break;
+        case 4:
+            readPixel_ = Read4;
+            writePixel_ = Write4;
+            break;
+        case 8:
+            readPixel_ = Read8;
+            writePixel_ = Write8;
+            break;
+        default:
+            readPixel_ = Read24;
+            writePixel_ = Write24;
+            break;
         }
 
         // Copy the palette last: the caller may have passed our own LogPalette.
@@ -261,8 +267,8 @@ void TDibGraphic::Assign(const TDibGraphic *source)
     FreeImage();
     if (!source || source->Width() <= 0 || source->Height() <= 0 || source->Empty())
         return;
-    NewImage(source->Width(), source->Height(), source->ImageFormat(), &source->LogPalette(),
-             source->XDotsPerInch(), source->YDotsPerInch());
+    NewImage(source->Width(), source->Height(), source->ImageFormat(), &source->LogPalette(), source->XDotsPerInch(),
+             source->YDotsPerInch());
     // Set again: NewImage turned a resolution of 0 into the screen's.
     SetXDotsPerInch(source->XDotsPerInch());
     SetYDotsPerInch(source->YDotsPerInch());

@@ -21,13 +21,13 @@
 // the top) and the result lands in the right DIB rows without any copy. Qt can
 // paint only on direct-colour images, so the canvas exists for ifRgb24 images
 // only; for palette formats Canvas() answers nullptr.
-#include "platform/core/globalmem.h"
 #include "image/imageerror.h"
 #include "image/layout.h"
 #include "image/memorylimit.h"
 #include "image/palettes.h"
 #include "image/resolution.h"
 #include "image/stream.h"
+#include "platform/core/globalmem.h"
 
 #include <QImage>
 
@@ -53,8 +53,7 @@ struct TGraphicClassInfo {
 };
 using TGraphicClass = const TGraphicClassInfo *;
 
-template <class T>
-TGraphicClass GraphicClassOf()
+template <class T> TGraphicClass GraphicClassOf()
 {
     static const TGraphicClassInfo info{T::StaticClassName,
                                         []() -> std::unique_ptr<TDibGraphic> { return std::make_unique<T>(); }};
@@ -62,12 +61,12 @@ TGraphicClass GraphicClassOf()
 }
 
 // Put inside the body of every class derived from TDibGraphic.
-#define BORVANE_GRAPHIC_CLASS(T)                                                    \
-public:                                                                             \
-    static constexpr const char *StaticClassName = #T;                              \
-    const char *ClassName() const override { return StaticClassName; }              \
-    TGraphicClass GraphicClass() const override { return GraphicClassOf<T>(); }     \
-                                                                                    \
+#define BORVANE_GRAPHIC_CLASS(T)                                                                                       \
+public:                                                                                                                \
+    static constexpr const char *StaticClassName = #T;                                                                 \
+    const char *ClassName() const override { return StaticClassName; }                                                 \
+    TGraphicClass GraphicClass() const override { return GraphicClassOf<T>(); }                                        \
+                                                                                                                       \
 private:
 
 class TDibGraphic {
@@ -90,8 +89,8 @@ public:
     // take the screen's. Raises EVantrelError ("Internal error: Invalid image
     // format", "CreateDibSection failed" for a size of 0 or too large); the
     // image is empty after a failure.
-    virtual void NewImage(int width, int height, TImageFormat format, const TMaxLogPalette *palette,
-                          uint16_t xDpi, uint16_t yDpi);
+    virtual void NewImage(int width, int height, TImageFormat format, const TMaxLogPalette *palette, uint16_t xDpi,
+                          uint16_t yDpi);
     // Releases the pixels; ImageFormat and LogPalette keep their values.
     void FreeImage();
     bool Empty() const { return bits_ == nullptr; }

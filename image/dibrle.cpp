@@ -8,8 +8,8 @@ void DecodeRle8(TStream &fd, uint8_t *data, size_t stride, int height)
 {
     AheadReader ahead(fd);
     const size_t total = stride * size_t(height);
-    size_t pos = 0;     // write position in data, never past total
-    size_t column = 0;  // bytes written into the current row
+    size_t pos = 0;    // write position in data, never past total
+    size_t column = 0; // bytes written into the current row
     int row = 0;
     // Zero-fills n bytes from pos, cut at the end of the data.
     auto zero = [&](size_t n) {
@@ -111,8 +111,7 @@ void DecodeRle4(TStream &fd, uint8_t *data, size_t stride, int height)
             if (++row >= height)
                 return;
             break;
-        case 1:
-            return;
+        case 1: return;
         case 2: {
             const int dx = ahead.get();
             const int dy = dx < 0 ? -1 : ahead.get();
@@ -151,4 +150,3 @@ void DecodeRle4(TStream &fd, uint8_t *data, size_t stride, int height)
         }
     }
 }
-

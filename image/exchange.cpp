@@ -39,9 +39,9 @@ constexpr uint32_t BI_ALPHABITFIELDS = 6;
 // Keeps a global-memory block locked while a DIB is read from it.
 class TGlobalLock {
 public:
-    explicit TGlobalLock(HGLOBAL handle) : handle_(handle), bytes_(static_cast<const uint8_t *>(BorvaneGlobalLock(handle)))
-    {
-    }
+    explicit TGlobalLock(HGLOBAL handle)
+        : handle_(handle), bytes_(static_cast<const uint8_t *>(BorvaneGlobalLock(handle)))
+    {}
     ~TGlobalLock()
     {
         if (bytes_)
@@ -55,7 +55,6 @@ private:
     HGLOBAL handle_;
     const uint8_t *bytes_;
 };
-
 
 } // namespace
 

@@ -34,10 +34,7 @@ const char *ImageFormatDescription(TImageFormat format)
     return "";
 }
 
-int BytesPerLine(int width, int bitsPerPixel)
-{
-    return int(DibRowBytes(width, bitsPerPixel));
-}
+int BytesPerLine(int width, int bitsPerPixel) { return int(DibRowBytes(width, bitsPerPixel)); }
 
 void SwapRedBlue(void *buffer, size_t byteCount)
 {

@@ -30,6 +30,6 @@ private:
     // The candidates of every cell built so far, one run per cell.
     std::vector<uint8_t> candidates_;
     std::vector<int32_t> cellDistance_; // of each candidate to its cell
-    std::vector<int32_t> first_; // -1: not built yet
+    std::vector<int32_t> first_;        // -1: not built yet
     std::vector<uint16_t> size_;
 };

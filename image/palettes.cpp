@@ -9,10 +9,9 @@ namespace {
 const char *const kInvalidFormat = "Internal error: Invalid image format";
 
 constexpr uint8_t kColor16[16][3] = {
-    {0, 0, 0},      {0, 0, 170},    {0, 170, 0},    {0, 170, 170},
-    {170, 0, 0},    {170, 0, 170},  {170, 85, 0},   {170, 170, 170},
-    {85, 85, 85},   {85, 85, 255},  {85, 255, 85},  {85, 255, 255},
-    {255, 85, 85},  {255, 85, 255}, {255, 255, 85}, {255, 255, 255},
+    {0, 0, 0},     {0, 0, 170},     {0, 170, 0},    {0, 170, 170},   {170, 0, 0},   {170, 0, 170},
+    {170, 85, 0},  {170, 170, 170}, {85, 85, 85},   {85, 85, 255},   {85, 255, 85}, {85, 255, 255},
+    {255, 85, 85}, {255, 85, 255},  {255, 255, 85}, {255, 255, 255},
 };
 
 constexpr uint8_t kGreyRamp[16] = {0, 20, 32, 44, 56, 69, 81, 97, 113, 130, 146, 162, 182, 203, 227, 255};
@@ -33,10 +32,7 @@ constexpr uint8_t kHueSteps[24][3] = {
     {0, 4, 0}, {0, 4, 1}, {0, 4, 2}, {0, 4, 3}, {0, 4, 4}, {0, 3, 4}, {0, 2, 4}, {0, 1, 4},
 };
 
-void SetEntry(TMaxLogPalette &p, int i, uint8_t r, uint8_t g, uint8_t b)
-{
-    p.palPalEntry[i] = {r, g, b, 0};
-}
+void SetEntry(TMaxLogPalette &p, int i, uint8_t r, uint8_t g, uint8_t b) { p.palPalEntry[i] = {r, g, b, 0}; }
 
 struct DefaultPalettes {
     TMaxLogPalette table[5];

@@ -18,8 +18,8 @@ constexpr uint32_t BI_BITFIELDS = 3;
 constexpr uint32_t BI_ALPHABITFIELDS = 6;
 
 constexpr int64_t kFileHeaderSize = 14;
-constexpr uint32_t kCoreHeaderSize = 12;   // OS/2 1.x: 16-bit sizes, 3-byte colours
-constexpr uint32_t kInfoHeaderSize = 40;   // Windows 3.x
+constexpr uint32_t kCoreHeaderSize = 12;     // OS/2 1.x: 16-bit sizes, 3-byte colours
+constexpr uint32_t kInfoHeaderSize = 40;     // Windows 3.x
 constexpr uint32_t kLargestHeaderSize = 124; // V5; larger sizes are taken as V5 plus unknown fields
 
 [[noreturn]] void NotValid() { throw EInvalidGraphic("Bitmap image is not valid"); }
@@ -124,7 +124,12 @@ Layout ReadHeader(TStream &stream, int64_t headerPos)
     l.fileStride = (uint64_t(l.width) * uint64_t(l.bits) + 31) / 32 * 4;
 
     switch (l.bits) {
-    case 1: case 4: case 8: case 16: case 24: case 32: break;
+    case 1:
+    case 4:
+    case 8:
+    case 16:
+    case 24:
+    case 32: break;
     default: throw EVantrelError("Unsupported bit count");
     }
     const bool bitFields = l.compression == BI_BITFIELDS || l.compression == BI_ALPHABITFIELDS;

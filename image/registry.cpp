@@ -57,8 +57,8 @@ std::unique_ptr<TDibGraphic> CreateGraphicForFile(const QString &fileName)
 {
     if (TGraphicClass c = GraphicClassForFile(fileName))
         return c->Create();
-    const QString message = QStringLiteral("Graphic files of %1 format are not supported or not registered")
-                                .arg(ExtractFileExt(fileName));
+    const QString message =
+        QStringLiteral("Graphic files of %1 format are not supported or not registered").arg(ExtractFileExt(fileName));
     throw EVantrelError(message.toStdString());
 }
 

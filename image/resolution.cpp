@@ -6,10 +6,7 @@
 
 #include <cmath>
 
-int32_t DotsPerInchToPelsPerMeter(uint16_t dpi)
-{
-    return int32_t(std::nearbyint(dpi * kInchesPerMetre));
-}
+int32_t DotsPerInchToPelsPerMeter(uint16_t dpi) { return int32_t(std::nearbyint(dpi * kInchesPerMetre)); }
 
 uint16_t PelsPerMeterToDotsPerInch(int32_t pelsPerMeter)
 {

@@ -74,8 +74,7 @@ int64_t TStream::CopyFrom(TStream &source, int64_t count)
 TMemoryStream::TMemoryStream(const QByteArray &bytes)
     : data_(reinterpret_cast<const uint8_t *>(bytes.constData()),
             reinterpret_cast<const uint8_t *>(bytes.constData()) + bytes.size())
-{
-}
+{}
 
 int64_t TMemoryStream::Read(void *buffer, int64_t count)
 {
@@ -128,8 +127,7 @@ void TMemoryStream::SetSize(int64_t size)
 
 QByteArray TMemoryStream::RawByteArray() const
 {
-    return QByteArray::fromRawData(reinterpret_cast<const char *>(data_.data()),
-                                   static_cast<qsizetype>(data_.size()));
+    return QByteArray::fromRawData(reinterpret_cast<const char *>(data_.data()), static_cast<qsizetype>(data_.size()));
 }
 
 std::vector<uint8_t> TMemoryStream::TakeBytes()

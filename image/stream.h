@@ -122,9 +122,9 @@ private:
 class TFileStream : public TStream {
 public:
     enum TMode {
-        fmOpenRead,       // existing file, read only
-        fmOpenReadWrite,  // existing file, read and write
-        fmCreate,         // new or truncated file, read and write
+        fmOpenRead,      // existing file, read only
+        fmOpenReadWrite, // existing file, read and write
+        fmCreate,        // new or truncated file, read and write
     };
     // Opens with sharing allowed: other readers and writers are not locked out.
     // Raises EFOpenError (EFCreateError for fmCreate) with the file name and

@@ -135,8 +135,8 @@ void TImageStretcher::SourceBox(int64_t srcSize, int64_t destSize, int64_t d, in
     last = int(std::min(std::max(b, a + 1), srcSize));
 }
 
-TImageStretcher::TImageStretcher(const TDibGraphic &source, int destWidth, int destHeight, TStretchMode mode,
-                                 int left, int count)
+TImageStretcher::TImageStretcher(const TDibGraphic &source, int destWidth, int destHeight, TStretchMode mode, int left,
+                                 int count)
     : source_(source), destHeight_(destHeight), mode_(mode), row_(size_t(source.Width()))
 {
     const TMaxLogPalette &pal = source.LogPalette();

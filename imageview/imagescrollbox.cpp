@@ -36,16 +36,10 @@ QImage DisplayImage(const TDibGraphic &g)
     QImage::Format format;
     const int bits = g.BitmapInfo().bmiHeader.biBitCount;
     switch (bits) {
-    case 1:
-        format = QImage::Format_Mono;
-        break;
+    case 1: format = QImage::Format_Mono; break;
     case 4:
-    case 8:
-        format = QImage::Format_Indexed8;
-        break;
-    default:
-        format = QImage::Format_BGR888;
-        break;
+    case 8: format = QImage::Format_Indexed8; break;
+    default: format = QImage::Format_BGR888; break;
     }
     QImage copy(g.Width(), g.Height(), format);
     if (copy.isNull())
@@ -68,10 +62,7 @@ QImage DisplayImage(const TDibGraphic &g)
     return copy;
 }
 
-int Scaled(int size, float zoom)
-{
-    return std::max(1, static_cast<int>(std::nearbyint(double(size) * double(zoom))));
-}
+int Scaled(int size, float zoom) { return std::max(1, static_cast<int>(std::nearbyint(double(size) * double(zoom)))); }
 
 } // namespace
 
@@ -231,12 +222,8 @@ void TImageScrollBox::UpdateZoom()
         const float w = float(graphic_->Width()), h = float(graphic_->Height());
         const float aw = float(std::max(1, area.width())), ah = float(std::max(1, area.height()));
         switch (zoomMode_) {
-        case zmOriginalSize:
-            zoom = 1.0f;
-            break;
-        case zmPercent:
-            zoom = zoomPercent_ / 100.0f;
-            break;
+        case zmOriginalSize: zoom = 1.0f; break;
+        case zmPercent: zoom = zoomPercent_ / 100.0f; break;
         case zmFullPage:
         case zmFitToPage:
             zoom = std::min(aw / w, ah / h);
@@ -428,8 +415,7 @@ void TImageScrollBox::mousePressEvent(QMouseEvent *event)
             rubberBand_->show();
             dragging_ = true;
             break;
-        case mmNone:
-            break;
+        case mmNone: break;
         }
     }
     if (OnImageMouseDown) {

@@ -32,9 +32,9 @@ enum TPrintMode : uint8_t {
 // The parameters of a layout beside the printer's metrics.
 struct TPrintLayout {
     TPrintMode Mode = pmFullPage;
-    double PrintWidth = 5.0;   // inches
-    double PrintHeight = 5.0;  // inches
-    double LeftMargin = 0.0;   // inches from the paper's edge
+    double PrintWidth = 5.0;  // inches
+    double PrintHeight = 5.0; // inches
+    double LeftMargin = 0.0;  // inches from the paper's edge
     double TopMargin = 0.0;
 };
 
@@ -52,9 +52,9 @@ public:
     TPrintMode PrintMode() const { return mode_; }
     // Reads the metrics again, then stores the mode.
     void SetPrintMode(TPrintMode mode);
-    double PrintWidth = 5.0;  // inches
+    double PrintWidth = 5.0; // inches
     double PrintHeight = 5.0;
-    double LeftMargin = 0.0;  // inches from the paper's edge
+    double LeftMargin = 0.0; // inches from the paper's edge
     double TopMargin = 0.0;
     bool ManageDocument = true;
     QString Title;

@@ -19,8 +19,8 @@ TPrinterMetrics TPrinter::Metrics() const
     m.PageHeight = device_->height();
     m.PixelsPerInchX = device_->logicalDpiX();
     m.PixelsPerInchY = device_->logicalDpiY();
-    const QPointF offset = device_->pageRect(QPrinter::DevicePixel).topLeft() -
-                           device_->paperRect(QPrinter::DevicePixel).topLeft();
+    const QPointF offset =
+        device_->pageRect(QPrinter::DevicePixel).topLeft() - device_->paperRect(QPrinter::DevicePixel).topLeft();
     m.OffsetX = int32_t(offset.x());
     m.OffsetY = int32_t(offset.y());
     return m;

@@ -27,12 +27,12 @@ public:
 
 // The printer's figures in printer pixels.
 struct TPrinterMetrics {
-    int32_t PageWidth = 0;      // printable width
-    int32_t PageHeight = 0;     // printable height
+    int32_t PageWidth = 0;  // printable width
+    int32_t PageHeight = 0; // printable height
     int32_t PixelsPerInchX = 0;
     int32_t PixelsPerInchY = 0;
-    int32_t OffsetX = 0;        // printable area from the paper's left edge
-    int32_t OffsetY = 0;        // ... and from its top edge
+    int32_t OffsetX = 0; // printable area from the paper's left edge
+    int32_t OffsetY = 0; // ... and from its top edge
 };
 
 class TPrinter {

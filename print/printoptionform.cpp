@@ -59,8 +59,8 @@ TPrintOptionForm::TPrintOptionForm(QWidget *parent) : QDialog(parent)
     makeSize("Height (inches)", HeightLbl, HeightFld, HeightUpDown, "3", 3, "HeightLbl HeightFld HeightUpDown");
 
     auto *inner = new QVBoxLayout(Bevel1);
-    for (QRadioButton *b : {FullPageRB, OriginalSizeRB, StetchToPageRB, SpecificWidthRB, SpecificHeightRB,
-                            SpecificWidthAndHeightRB}) {
+    for (QRadioButton *b :
+         {FullPageRB, OriginalSizeRB, StetchToPageRB, SpecificWidthRB, SpecificHeightRB, SpecificWidthAndHeightRB}) {
         inner->addWidget(b);
         connect(b, &QRadioButton::clicked, this, [this] { RBClick(); });
     }

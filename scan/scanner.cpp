@@ -21,13 +21,15 @@ struct TPixelRequest {
     TW_UINT16 pixelType, bitDepth;
 };
 constexpr TPixelRequest kPixelRequests[] = {
-    {ifBlackWhite, TWPT_BW, 1},  {ifGray16, TWPT_GRAY, 4},      {ifGray256, TWPT_GRAY, 8},
+    {ifBlackWhite, TWPT_BW, 1},   {ifGray16, TWPT_GRAY, 4},      {ifGray256, TWPT_GRAY, 8},
     {ifColor16, TWPT_PALETTE, 4}, {ifColor256, TWPT_PALETTE, 8}, {ifRgb24, TWPT_RGB, 24},
 };
 
-const TPixelRequest *PixelRequestFor(TImageFormat format) {
+const TPixelRequest *PixelRequestFor(TImageFormat format)
+{
     for (const TPixelRequest &r : kPixelRequests)
-        if (r.format == format) return &r;
+        if (r.format == format)
+            return &r;
     return nullptr;
 }
 
@@ -41,7 +43,7 @@ private:
     std::function<bool(QObject *, QEvent *)> handler_;
 };
 
-}  // namespace
+} // namespace
 
 // The hidden window that parents the source manager and receives the source's
 // messages; it is never shown, only enabled and disabled.
@@ -50,8 +52,10 @@ public:
     bool enabled = true;
 };
 
-TScanner::TScanner(const QString &programFolder) : programFolder_(programFolder) {
-    if (g_scannerExists) throw EScannerError("Only one scanner object is permitted");
+TScanner::TScanner(const QString &programFolder) : programFolder_(programFolder)
+{
+    if (g_scannerExists)
+        throw EScannerError("Only one scanner object is permitted");
     appIdentity_.Id = 0;
     appIdentity_.Version.MajorNum = 1;
     appIdentity_.Version.MinorNum = 0;
@@ -64,44 +68,57 @@ TScanner::TScanner(const QString &programFolder) : programFolder_(programFolder)
     ownsInstance_ = true;
 }
 
-TScanner::~TScanner() {
+TScanner::~TScanner()
+{
     CloseSourceManager();
-    if (ownsInstance_) g_scannerExists = false;
+    if (ownsInstance_)
+        g_scannerExists = false;
 }
 
 bool TScanner::TwainCall(pTW_IDENTITY dest, TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg, TW_MEMREF data,
-                         TW_UINT16 *returnCode) {
+                         TW_UINT16 *returnCode)
+{
     // Never call through a source manager that is not (or no longer) there.
     if (!entry_) {
-        if (returnCode) *returnCode = TWRC_FAILURE;
+        if (returnCode)
+            *returnCode = TWRC_FAILURE;
         return false;
     }
     const TW_UINT16 rc = entry_(&appIdentity_, dest, dg, dat, msg, data);
-    if (returnCode) *returnCode = rc;
-    if (rc == TWRC_SUCCESS) return true;
+    if (returnCode)
+        *returnCode = rc;
+    if (rc == TWRC_SUCCESS)
+        return true;
     TW_STATUS status{};
     entry_(&appIdentity_, dest, DG_CONTROL, DAT_STATUS, MSG_GET, &status);
     return rc == TWRC_CHECKSTATUS && status.ConditionCode == TWCC_SUCCESS;
 }
 
-void TScanner::UndoOpenSourceManager() {
+void TScanner::UndoOpenSourceManager()
+{
     // A half-done open is taken back entirely, so the next call starts again
     // from loading the library and never meets a missing entry point.
     delete window_;
     window_ = nullptr;
     entry_ = nullptr;
-    if (library_) dlclose(library_);
+    if (library_)
+        dlclose(library_);
     library_ = nullptr;
 }
 
-void TScanner::OpenSourceManager() {
-    if (library_) return;
-    if (programFolder_.isEmpty()) throw EScannerError("GetWindowsDirectory failed");
+void TScanner::OpenSourceManager()
+{
+    if (library_)
+        return;
+    if (programFolder_.isEmpty())
+        throw EScannerError("GetWindowsDirectory failed");
     QString path = programFolder_;
-    if (!path.endsWith(QLatin1Char('/'))) path += QLatin1Char('/');
+    if (!path.endsWith(QLatin1Char('/')))
+        path += QLatin1Char('/');
     path += QLatin1String(kTwainLibraryName);
     library_ = dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
-    if (!library_) throw EScannerError("LoadLibrary(" + path.toStdString() + ") failed");
+    if (!library_)
+        throw EScannerError("LoadLibrary(" + path.toStdString() + ") failed");
     entry_ = reinterpret_cast<DSMENTRYPROC>(dlsym(library_, "DSM_Entry"));
     if (!entry_) {
         UndoOpenSourceManager();
@@ -119,7 +136,8 @@ void TScanner::OpenSourceManager() {
     }
 }
 
-void TScanner::CloseSourceManager() {
+void TScanner::CloseSourceManager()
+{
     if (window_) {
         TwainCall(nullptr, DG_CONTROL, DAT_PARENT, MSG_CLOSEDSM, window_);
         delete window_;
@@ -132,8 +150,10 @@ void TScanner::CloseSourceManager() {
     }
 }
 
-bool TScanner::ScannerAvailable() {
-    if (library_) return true;
+bool TScanner::ScannerAvailable()
+{
+    if (library_)
+        return true;
     try {
         OpenSourceManager();
         return true;
@@ -142,15 +162,18 @@ bool TScanner::ScannerAvailable() {
     }
 }
 
-bool TScanner::SelectSource() {
+bool TScanner::SelectSource()
+{
     OpenSourceManager();
     std::memset(&sourceIdentity_, 0, sizeof sourceIdentity_);
     return TwainCall(nullptr, DG_CONTROL, DAT_IDENTITY, MSG_USERSELECT, &sourceIdentity_);
 }
 
-void TScanner::SetOneValueCapability(TW_UINT16 cap, TW_UINT16 itemType, TW_UINT32 item) {
+void TScanner::SetOneValueCapability(TW_UINT16 cap, TW_UINT16 itemType, TW_UINT32 item)
+{
     TGlobalMemory memory(BorvaneGlobalAlloc(sizeof(TW_ONEVALUE)));
-    if (!memory.get()) throw EOutOfResources("Out of resources");
+    if (!memory.get())
+        throw EOutOfResources("Out of resources");
     auto *bytes = static_cast<unsigned char *>(BorvaneGlobalLock(memory.get()));
     std::memcpy(bytes, &itemType, 2);
     std::memcpy(bytes + 2, &item, 4);
@@ -162,7 +185,8 @@ void TScanner::SetOneValueCapability(TW_UINT16 cap, TW_UINT16 itemType, TW_UINT3
     TwainCall(&sourceIdentity_, DG_CONTROL, DAT_CAPABILITY, MSG_SET, &capability);
 }
 
-void TScanner::Acquire(void *userData, const TAcquireImageEvent &onImage) {
+void TScanner::Acquire(void *userData, const TAcquireImageEvent &onImage)
+{
     OpenSourceManager();
     std::memset(&sourceIdentity_, 0, sizeof sourceIdentity_);
     if (!TwainCall(nullptr, DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &sourceIdentity_))
@@ -174,12 +198,13 @@ void TScanner::Acquire(void *userData, const TAcquireImageEvent &onImage) {
         window_->enabled = false;
         try {
             SetOneValueCapability(ICAP_XFERMECH, TWTY_UINT16, TWSX_NATIVE);
-            SetOneValueCapability(CAP_XFERCOUNT, TWTY_INT16, 0xFFFFFFFFu);  // -1: as many as the user scans
+            SetOneValueCapability(CAP_XFERCOUNT, TWTY_INT16, 0xFFFFFFFFu); // -1: as many as the user scans
             SetOneValueCapability(ICAP_UNITS, TWTY_UINT16, TWUN_INCHES);
             if (!ShowUI) {
                 const TPixelRequest *request = PixelRequestFor(ImageType);
-                if (!request) throw ETwainError("Invalid image type");
-                SetOneValueCapability(ICAP_XRESOLUTION, TWTY_FIX32, XResolution);  // Whole, Frac 0
+                if (!request)
+                    throw ETwainError("Invalid image type");
+                SetOneValueCapability(ICAP_XRESOLUTION, TWTY_FIX32, XResolution); // Whole, Frac 0
                 SetOneValueCapability(ICAP_YRESOLUTION, TWTY_FIX32, YResolution);
                 SetOneValueCapability(ICAP_PIXELTYPE, TWTY_UINT16, request->pixelType);
                 SetOneValueCapability(ICAP_BITDEPTH, TWTY_UINT16, request->bitDepth);
@@ -210,16 +235,19 @@ void TScanner::Acquire(void *userData, const TAcquireImageEvent &onImage) {
             throw ETwainError("Unable to close TWAIN data source");
         std::memset(&sourceIdentity_, 0, sizeof sourceIdentity_);
     }
-    if (failure) std::rethrow_exception(failure);
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
-void TScanner::RunMessageLoop(void *userData, const TAcquireImageEvent &onImage) {
+void TScanner::RunMessageLoop(void *userData, const TAcquireImageEvent &onImage)
+{
     bool done = false;
     std::exception_ptr failure;
     QEventLoop loop;
     QCoreApplication *app = QCoreApplication::instance();
     TMessageFilter filter([&](QObject *target, QEvent *message) -> bool {
-        if (done || failure) return false;
+        if (done || failure)
+            return false;
         if (message->type() == QEvent::Quit && target == app) {
             // The quit message ends this loop and still reaches the application,
             // so the program's own loop ends too.
@@ -235,16 +263,19 @@ void TScanner::RunMessageLoop(void *userData, const TAcquireImageEvent &onImage)
             failure = std::current_exception();
             handled = true;
         }
-        if (done || failure) loop.exit();
+        if (done || failure)
+            loop.exit();
         return handled;
     });
     app->installEventFilter(&filter);
     loop.exec();
     app->removeEventFilter(&filter);
-    if (failure) std::rethrow_exception(failure);
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
-bool TScanner::ProcessTwainEvent(QEvent *message, bool &done, void *userData, const TAcquireImageEvent &onImage) {
+bool TScanner::ProcessTwainEvent(QEvent *message, bool &done, void *userData, const TAcquireImageEvent &onImage)
+{
     done = false;
     TW_EVENT event{};
     event.pEvent = message;
@@ -253,19 +284,15 @@ bool TScanner::ProcessTwainEvent(QEvent *message, bool &done, void *userData, co
     TwainCall(&sourceIdentity_, DG_CONTROL, DAT_EVENT, MSG_PROCESSEVENT, &event, &rc);
     const bool handled = rc == TWRC_DSEVENT;
     switch (event.TWMessage) {
-    case MSG_XFERREADY:
-        TransferImages(done, userData, onImage);
-        break;
-    case MSG_CLOSEDSREQ:
-        done = true;
-        break;
-    default:
-        break;
+    case MSG_XFERREADY: TransferImages(done, userData, onImage); break;
+    case MSG_CLOSEDSREQ: done = true; break;
+    default: break;
     }
     return handled;
 }
 
-void TScanner::TransferImages(bool &done, void *userData, const TAcquireImageEvent &onImage) {
+void TScanner::TransferImages(bool &done, void *userData, const TAcquireImageEvent &onImage)
+{
     TW_UINT16 pending = 0xFFFF;
     while (pending != 0) {
         TW_IMAGEINFO info;
@@ -292,12 +319,14 @@ void TScanner::TransferImages(bool &done, void *userData, const TAcquireImageEve
             } catch (...) {
                 // Leave the source in a state it can be disabled and closed from.
                 EndTransfer(pending);
-                if (pending != 0) ResetTransfers();
+                if (pending != 0)
+                    ResetTransfers();
                 done = true;
                 throw;
             }
             EndTransfer(pending);
-            if (pending == 0) done = true;
+            if (pending == 0)
+                done = true;
             break;
         case TWRC_CANCEL:
             EndTransfer(pending);
@@ -317,7 +346,8 @@ void TScanner::TransferImages(bool &done, void *userData, const TAcquireImageEve
     }
 }
 
-void TScanner::EndTransfer(TW_UINT16 &pending) {
+void TScanner::EndTransfer(TW_UINT16 &pending)
+{
     TW_PENDINGXFERS transfers{};
     if (TwainCall(&sourceIdentity_, DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, &transfers)) {
         pending = transfers.Count != 0 ? 0xFFFF : 0;
@@ -327,7 +357,8 @@ void TScanner::EndTransfer(TW_UINT16 &pending) {
     }
 }
 
-void TScanner::ResetTransfers() {
+void TScanner::ResetTransfers()
+{
     TW_PENDINGXFERS transfers{};
     TwainCall(&sourceIdentity_, DG_CONTROL, DAT_PENDINGXFERS, MSG_RESET, &transfers);
 }

@@ -25,7 +25,6 @@
 class QEvent;
 class TTwainWindow;
 
-
 class EScannerError : public Exception {
 public:
     using Exception::Exception;
@@ -38,7 +37,8 @@ public:
 
 // Called once per transferred page: the packed DIB (freed by TScanner after the
 // call), the horizontal resolution, the caller's UserData, the vertical resolution.
-using TAcquireImageEvent = std::function<void(HGLOBAL hDib, uint16_t xResolution, void *userData, uint16_t yResolution)>;
+using TAcquireImageEvent =
+    std::function<void(HGLOBAL hDib, uint16_t xResolution, void *userData, uint16_t yResolution)>;
 
 class TScanner {
 public:

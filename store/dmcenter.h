@@ -12,7 +12,7 @@
 class TdmCenter {
 public:
     TdmCenter();
-    ~TdmCenter();   // DataModuleDestroy
+    ~TdmCenter(); // DataModuleDestroy
     TdmCenter(const TdmCenter &) = delete;
     TdmCenter &operator=(const TdmCenter &) = delete;
 

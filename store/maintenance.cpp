@@ -15,16 +15,19 @@ namespace {
 
 // Flushes a finished file (and the folder entry that will name it) to disk,
 // so the copy that replaces the old one survives a power cut.
-void SyncPath(const QString &path) {
+void SyncPath(const QString &path)
+{
     int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
-    if (fd < 0) return;
+    if (fd < 0)
+        return;
     ::fsync(fd);
     ::close(fd);
 }
 
 // Puts a finished work file in place of target in one step: a reader sees
 // either the old file or the new one, never a half-written one.
-void ReplaceFile(const QString &work, const QString &target) {
+void ReplaceFile(const QString &work, const QString &target)
+{
     SyncPath(work);
     if (::rename(QFile::encodeName(work).constData(), QFile::encodeName(target).constData()) != 0) {
         std::string why = std::strerror(errno);
@@ -40,12 +43,14 @@ void ReplaceFile(const QString &work, const QString &target) {
 // and keeps others out until the run is over.
 class DatabaseHold {
 public:
-    DatabaseHold(const TIBDatabase &db, const QString &path) {
+    DatabaseHold(const TIBDatabase &db, const QString &path)
+    {
         hold_.Path = path;
         hold_.Server = db.Server;
         hold_.UserName = db.UserName;
         hold_.Password = db.Password;
-        if (!db.Server.isEmpty() || QFileInfo::exists(path)) hold_.Connect();
+        if (!db.Server.isEmpty() || QFileInfo::exists(path))
+            hold_.Connect();
     }
     void Release() { hold_.Disconnect(); }
 
@@ -53,7 +58,8 @@ private:
     TIBDatabase hold_;
 };
 
-void PrepareService(TIBService &service, const TIBDatabase &db) {
+void PrepareService(TIBService &service, const TIBDatabase &db)
+{
     service.ServerName = db.Server;
     service.LoginPrompt = false;
     // Emptied on every run: entries left from an earlier run would be passed twice.
@@ -61,14 +67,13 @@ void PrepareService(TIBService &service, const TIBDatabase &db) {
     service.Attach();
 }
 
-}  // namespace
+} // namespace
 
-QStringList ServiceLoginParams() {
-    return {QStringLiteral("user_name=sysdba"), QStringLiteral("password=plumtrees")};
-}
+QStringList ServiceLoginParams() { return {QStringLiteral("user_name=sysdba"), QStringLiteral("password=plumtrees")}; }
 
 void BackupDatabase(TIBBackupService &service, const TIBDatabase &db, const QString &programFolder,
-                    const TServiceReport &report) {
+                    const TServiceReport &report)
+{
     const QString target = programFolder + QLatin1String(kBackupFileName);
     const QString work = programFolder + QLatin1String(kBackupWorkFileName);
     service.DatabaseName = db.Path;
@@ -84,8 +89,9 @@ void BackupDatabase(TIBBackupService &service, const TIBDatabase &db, const QStr
         // refuses while anyone else (the program itself) has the database open.
         service.Options = IgnoreLimbo | NoGarbageCollection;
         service.BackupFile = QStringList{work + QStringLiteral(" = 4096")};
-        QFile::remove(work);   // left by a run that was cut off
-        if (report.Started) report.Started();
+        QFile::remove(work); // left by a run that was cut off
+        if (report.Started)
+            report.Started();
         try {
             service.ServiceStart();
             if (!ReadServiceReport(service, report.Line, kBackupFinishedText))
@@ -102,7 +108,8 @@ void BackupDatabase(TIBBackupService &service, const TIBDatabase &db, const QStr
 }
 
 void RestoreDatabase(TIBRestoreService &service, const TIBDatabase &db, const QString &programFolder,
-                     const TServiceReport &report) {
+                     const TServiceReport &report)
+{
     const QString target = programFolder + QLatin1String(kDatabaseFileName);
     const QString work = programFolder + QLatin1String(kRestoreWorkFileName);
 
@@ -121,7 +128,8 @@ void RestoreDatabase(TIBRestoreService &service, const TIBDatabase &db, const QS
         service.PageSize = 4096;
         service.PageBuffers = 3000;
         QFile::remove(work);
-        if (report.Started) report.Started();
+        if (report.Started)
+            report.Started();
         try {
             service.ServiceStart();
             if (!ReadServiceReport(service, report.Line, kRestoreFinishedText))
@@ -139,7 +147,8 @@ void RestoreDatabase(TIBRestoreService &service, const TIBDatabase &db, const QS
     hold.Release();
 }
 
-void EmptyAllData(TIBStoredProc &clearAllData) {
+void EmptyAllData(TIBStoredProc &clearAllData)
+{
     clearAllData.ExecProc();
     clearAllData.Database()->Disconnect();
 }

@@ -31,8 +31,8 @@ QStringList ServiceLoginParams();
 
 // What a running service tells its caller.
 struct TServiceReport {
-    std::function<void()> Started;               // attached; the service starts next
-    std::function<void(const QString &)> Line;   // one line of the service's output
+    std::function<void()> Started;             // attached; the service starts next
+    std::function<void(const QString &)> Line; // one line of the service's output
 };
 
 // Backs up db's database (db.Path on db.Server, in use or not) into

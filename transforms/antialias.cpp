@@ -15,10 +15,9 @@ std::array<uint16_t, 256> BuildAntiAliasTable()
     std::array<uint16_t, 256> table{};
     for (int v = 0; v < 256; ++v) {
         auto bit = [v](int n) { return (v >> n) & 1; };
-        table[size_t(v)] = uint16_t(Level(3.75, bit(7) + bit(6) + bit(3) + bit(2)) << 12 |
-                                    Level(3.75, bit(6) + bit(5) + bit(2) + bit(1)) << 8 |
-                                    Level(3.75, bit(5) + bit(4) + bit(1) + bit(0)) << 4 |
-                                    Level(7.5, bit(4) + bit(0)));
+        table[size_t(v)] = uint16_t(
+            Level(3.75, bit(7) + bit(6) + bit(3) + bit(2)) << 12 | Level(3.75, bit(6) + bit(5) + bit(2) + bit(1)) << 8
+            | Level(3.75, bit(5) + bit(4) + bit(1) + bit(0)) << 4 | Level(7.5, bit(4) + bit(0)));
     }
     return table;
 }

@@ -20,7 +20,8 @@ void TBrightnessTransform::Apply(TDibGraphic &graphic)
     const int height = graphic.Height();
     BeginRun();
     Report(0, 0, 100);
-    MapLightness(graphic, [step](double l) { return step + l; }, [&](int y) { Report(y, 0, height - 1); });
+    MapLightness(
+        graphic, [step](double l) { return step + l; }, [&](int y) { Report(y, 0, height - 1); });
     Report(100, 0, 100);
 }
 

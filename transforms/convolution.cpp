@@ -53,16 +53,13 @@ void ConvolveRow(const uint8_t *up, const uint8_t *mid, const uint8_t *down, uin
     std::memcpy(out + 3 * ptrdiff_t(width - 1), mid + 3 * ptrdiff_t(width - 1), 3);
     const int last = 3 * (width - 1);
     for (int i = 3; i < last; ++i)
-        out[i] = quotient(k[0] * up[i - 3] + k[1] * up[i] + k[2] * up[i + 3] + k[3] * mid[i - 3] + k[4] * mid[i] +
-                          k[5] * mid[i + 3] + k[6] * down[i - 3] + k[7] * down[i] + k[8] * down[i + 3]);
+        out[i] = quotient(k[0] * up[i - 3] + k[1] * up[i] + k[2] * up[i + 3] + k[3] * mid[i - 3] + k[4] * mid[i]
+                          + k[5] * mid[i + 3] + k[6] * down[i - 3] + k[7] * down[i] + k[8] * down[i + 3]);
 }
 
 // a := Round((100 - Strength) / 4), halves to even; Strength above 100 would
 // make the divisor of sharpen (a + 3) or smooth (a + 27) zero or negative.
-int StrengthStep(uint8_t strength)
-{
-    return int(std::nearbyint((100 - std::min<int>(strength, 100)) / 4.0));
-}
+int StrengthStep(uint8_t strength) { return int(std::nearbyint((100 - std::min<int>(strength, 100)) / 4.0)); }
 
 } // namespace
 

@@ -39,8 +39,9 @@ void TConvertToGrayTransform::ApplyOnDest(const TDibGraphic &source, TDibGraphic
     // What SetPixelRgb stores for each grey: the grey itself, or the nearest entry.
     std::array<uint32_t, 256> stored{};
     for (uint32_t g = 0; g < 256; ++g)
-        stored[g] = ResultFormat == ifRgb24 ? Rgb(uint8_t(g), uint8_t(g), uint8_t(g))
-                                            : uint32_t(dest.ColorConverter()->NearestIndex(Rgb(uint8_t(g), uint8_t(g), uint8_t(g))));
+        stored[g] = ResultFormat == ifRgb24
+                        ? Rgb(uint8_t(g), uint8_t(g), uint8_t(g))
+                        : uint32_t(dest.ColorConverter()->NearestIndex(Rgb(uint8_t(g), uint8_t(g), uint8_t(g))));
     const BgrRowReader reader(source);
     WithBits(ResultFormat, [&](auto bits) {
         ForRowBands(

@@ -50,8 +50,7 @@ void TImageFormatTransform::ApplyOnDest(const TDibGraphic &source, TDibGraphic &
     Report(0, 0, 100);
     TMaxLogPalette usable;
     const TMaxLogPalette *palette = ChoosePalette(source, usable);
-    dest.NewImage(source.Width(), source.Height(), TargetFormat, palette, source.XDotsPerInch(),
-                  source.YDotsPerInch());
+    dest.NewImage(source.Width(), source.Height(), TargetFormat, palette, source.XDotsPerInch(), source.YDotsPerInch());
     if (ErrorDiffusion && TargetFormat != ifRgb24)
         Diffuse(source, dest);
     else

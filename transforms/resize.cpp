@@ -3,9 +3,9 @@
 #include "image/stretch.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
-#include <atomic>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -62,10 +62,7 @@ float Sinc(float t)
     return std::sin(t) / t;
 }
 
-float Lanczos3(float x)
-{
-    return std::fabs(x) < 3.0f ? Sinc(x) * Sinc(x / 3.0f) : 0.0f;
-}
+float Lanczos3(float x) { return std::fabs(x) < 3.0f ? Sinc(x) * Sinc(x / 3.0f) : 0.0f; }
 
 float Mitchell(float x)
 {
@@ -151,10 +148,9 @@ void AddWeightedRow(float *acc, const uint8_t *bytes, int count, float weight)
     for (; j + 16 <= count; j += 16) {
         const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes + j));
         const __m128i lo = _mm_unpacklo_epi8(b, zero), hi = _mm_unpackhi_epi8(b, zero);
-        const __m128 f[4] = {_mm_cvtepi32_ps(_mm_unpacklo_epi16(lo, zero)),
-                             _mm_cvtepi32_ps(_mm_unpackhi_epi16(lo, zero)),
-                             _mm_cvtepi32_ps(_mm_unpacklo_epi16(hi, zero)),
-                             _mm_cvtepi32_ps(_mm_unpackhi_epi16(hi, zero))};
+        const __m128 f[4] = {
+            _mm_cvtepi32_ps(_mm_unpacklo_epi16(lo, zero)), _mm_cvtepi32_ps(_mm_unpackhi_epi16(lo, zero)),
+            _mm_cvtepi32_ps(_mm_unpacklo_epi16(hi, zero)), _mm_cvtepi32_ps(_mm_unpackhi_epi16(hi, zero))};
         for (int k = 0; k < 4; ++k)
             _mm_storeu_ps(acc + j + 4 * k, _mm_add_ps(_mm_loadu_ps(acc + j + 4 * k), _mm_mul_ps(f[k], w)));
     }
@@ -173,8 +169,7 @@ constexpr int kRowChunk = 32;
 // chunk in ascending order once it is done, so progress is reported here and
 // in order. An exception from finished (a progress handler's) stops the
 // helper before it passes on.
-void RunChunks(int count, bool parallel, const std::function<void(int)> &work,
-               const std::function<void(int)> &finished)
+void RunChunks(int count, bool parallel, const std::function<void(int)> &work, const std::function<void(int)> &finished)
 {
     if (!parallel || count < 2) {
         for (int c = 0; c < count; ++c) {
@@ -239,8 +234,8 @@ TContributorList Contributors(int i, float scale, int srcSize, const TResizeFilt
     const int left = int(std::floor(center - width));
     const int right = int(std::ceil(center + width));
     for (int j = left; j <= right; ++j) {
-        const float weight = scale < 1.0f ? filter.Weight((center - float(j)) / fscale) / fscale
-                                          : filter.Weight(center - float(j));
+        const float weight =
+            scale < 1.0f ? filter.Weight((center - float(j)) / fscale) / fscale : filter.Weight(center - float(j));
         if (weight == 0.0f)
             continue;
         int n = j;

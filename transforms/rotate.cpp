@@ -195,8 +195,7 @@ void TRotateTransform::QuarterTurn(const TDibGraphic &source, TDibGraphic &dest,
             return;
         }
         ForRowBands(
-            0, width, [&](int j0, int j1) { Transpose<bits()>(source, dest, rows, clockwise, j0, j1); },
-            [](int) {});
+            0, width, [&](int j0, int j1) { Transpose<bits()>(source, dest, rows, clockwise, j0, j1); }, [](int) {});
     });
     for (int y = 0; y < height; ++y)
         Report(y, 0, height - 1);

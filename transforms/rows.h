@@ -18,10 +18,8 @@ namespace transforms_rows {
 // Pixel access within one row for a fixed bit depth (1, 4, 8, or 24 giving
 // packed RGB). Writing index > 0 into a 1-bit row sets the bit, as the
 // image's own writer does.
-template <int Bits>
-struct Px;
-template <>
-struct Px<1> {
+template <int Bits> struct Px;
+template <> struct Px<1> {
     static uint32_t Get(const uint8_t *row, int x) { return (row[x >> 3] >> (7 - (x & 7))) & 1u; }
     static void Set(uint8_t *row, int x, uint32_t v)
     {
@@ -29,22 +27,22 @@ struct Px<1> {
         row[x >> 3] = v ? uint8_t(row[x >> 3] | mask) : uint8_t(row[x >> 3] & ~mask);
     }
 };
-template <>
-struct Px<4> {
-    static uint32_t Get(const uint8_t *row, int x) { return (x & 1) ? row[x >> 1] & 0x0Fu : uint32_t(row[x >> 1] >> 4); }
+template <> struct Px<4> {
+    static uint32_t Get(const uint8_t *row, int x)
+    {
+        return (x & 1) ? row[x >> 1] & 0x0Fu : uint32_t(row[x >> 1] >> 4);
+    }
     static void Set(uint8_t *row, int x, uint32_t v)
     {
         uint8_t &b = row[x >> 1];
         b = (x & 1) ? uint8_t((b & 0xF0) | (v & 0x0F)) : uint8_t((b & 0x0F) | ((v & 0x0F) << 4));
     }
 };
-template <>
-struct Px<8> {
+template <> struct Px<8> {
     static uint32_t Get(const uint8_t *row, int x) { return row[x]; }
     static void Set(uint8_t *row, int x, uint32_t v) { row[x] = uint8_t(v); }
 };
-template <>
-struct Px<24> {
+template <> struct Px<24> {
     static uint32_t Get(const uint8_t *row, int x)
     {
         const uint8_t *p = row + 3 * ptrdiff_t(x);
@@ -60,8 +58,7 @@ struct Px<24> {
 };
 
 // Calls f(std::integral_constant<int, Bits>{}) for the bit depth of format.
-template <class F>
-decltype(auto) WithBits(TImageFormat format, F &&f)
+template <class F> decltype(auto) WithBits(TImageFormat format, F &&f)
 {
     switch (ImageFormatBitCount(format)) {
     case 1: return f(std::integral_constant<int, 1>{});

@@ -111,9 +111,8 @@ void TViewForm::ScanMenuClick()
         QWidget *w;
         ~Enable() { w->setEnabled(true); }
     } enable{this};
-    Scanner->Acquire(userData.data(), [this](HGLOBAL dib, uint16_t x, void *user, uint16_t y) {
-        ScannerImage(dib, x, user, y);
-    });
+    Scanner->Acquire(userData.data(),
+                     [this](HGLOBAL dib, uint16_t x, void *user, uint16_t y) { ScannerImage(dib, x, user, y); });
 }
 
 void TViewForm::ScannerImage(HGLOBAL hDib, uint16_t xResolution, void *, uint16_t yResolution)
@@ -170,10 +169,7 @@ void TViewForm::PasteMenuClick()
     ImageScrollBox->Redraw(true);
 }
 
-void TViewForm::AntiAliasedMenuClick()
-{
-    ImageScrollBox->SetAntiAliased(AntiAliasedMenu->isChecked());
-}
+void TViewForm::AntiAliasedMenuClick() { ImageScrollBox->SetAntiAliased(AntiAliasedMenu->isChecked()); }
 
 void TViewForm::CenteredMenuClick() { ImageScrollBox->SetCentered(CenteredMenu->isChecked()); }
 

@@ -20,17 +20,17 @@
 #include <cmath>
 
 #include "formats/formats.h"
-#include "imageview/imagescrollbox.h"
 #include "image/registry.h"
 #include "image/waitcursor.h"
+#include "imageview/imagescrollbox.h"
+#include "platform/core/convert.h"
+#include "platform/core/finally.h"
 #include "platform/ui/dbnavigator.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/guard.h"
 #include "platform/ui/idleslot.h"
 #include "print/printer.h"
 #include "print/updown.h"
-#include "platform/core/convert.h"
-#include "platform/core/finally.h"
 #include "scan/scanner.h"
 #include "store/dmcenter.h"
 
@@ -69,8 +69,8 @@ TViewForm::TViewForm(const QString &programFolder, QWidget *parent, const QStrin
     Q_INIT_RESOURCE(viewer);
     setObjectName(QStringLiteral("ViewForm"));
     setWindowTitle(QStringLiteral("Image Viewer"));
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
-                   Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint
+                   | Qt::WindowCloseButtonHint);
     setWindowState(Qt::WindowMaximized);
     QFont f(QStringLiteral("MS Sans Serif"));
     f.setPixelSize(13);
@@ -111,9 +111,9 @@ void TViewForm::BuildPanel()
     CopyBtn = ToolButton(Panel1, "CopyBtn", "Copy", "edit-copy");
     PasteBtn = ToolButton(Panel1, "PasteBtn", "Paste", "edit-paste");
     const std::pair<QToolButton *, void (TViewForm::*)()> buttons[] = {
-        {OpenBtn, &TViewForm::OpenMenuClick}, {SaveBtn, &TViewForm::SaveMenuClick},
+        {OpenBtn, &TViewForm::OpenMenuClick},   {SaveBtn, &TViewForm::SaveMenuClick},
         {PrintBtn, &TViewForm::PrintMenuClick}, {ScanBtn, &TViewForm::ScanMenuClick},
-        {CopyBtn, &TViewForm::CopyMenuClick}, {PasteBtn, &TViewForm::PasteMenuClick},
+        {CopyBtn, &TViewForm::CopyMenuClick},   {PasteBtn, &TViewForm::PasteMenuClick},
     };
     for (const auto &[button, handler] : buttons) {
         row->addWidget(button);
@@ -156,12 +156,12 @@ void TViewForm::BuildPanel()
             Guarded([this] { PageEditChange(); });
     });
 
-    for (QWidget *w : {static_cast<QWidget *>(ZoomLbl), static_cast<QWidget *>(ZoomEdit),
-                       static_cast<QWidget *>(ZoomUpDown)})
+    for (QWidget *w :
+         {static_cast<QWidget *>(ZoomLbl), static_cast<QWidget *>(ZoomEdit), static_cast<QWidget *>(ZoomUpDown)})
         row->addWidget(w);
     row->addSpacing(8);
-    for (QWidget *w : {static_cast<QWidget *>(PageLbl), static_cast<QWidget *>(PageEdit),
-                       static_cast<QWidget *>(PageUpDown)})
+    for (QWidget *w :
+         {static_cast<QWidget *>(PageLbl), static_cast<QWidget *>(PageEdit), static_cast<QWidget *>(PageUpDown)})
         row->addWidget(w);
     row->addSpacing(12);
 
@@ -182,20 +182,15 @@ void TViewForm::BuildPanel()
     row->addWidget(ProgressBar);
 
     wwDBNavigator1 = new TDBNavigator(QStringLiteral("wwDBNavigator1"), Panel1);
-    wwDBNavigator1->SetVisibleButtons(
-        {nbFirst, nbPrior, nbNext, nbLast, nbInsert, nbEdit, nbDelete, nbPost, nbCancel});
+    wwDBNavigator1->SetVisibleButtons({nbFirst, nbPrior, nbNext, nbLast, nbInsert, nbEdit, nbDelete, nbPost, nbCancel});
     const struct {
         TNavigateBtn kind;
         const char *caption, *hint;
     } captions[] = {
-        {nbFirst, "แรก", "เอกสารแผ่นแรก"},
-        {nbPrior, "ก่อนหน้า", "เอกสารแผ่นก่อนหน้า"},
-        {nbNext, "ถัดไป", "เอกสารแผ่นถัดไป"},
-        {nbLast, "ท้าย", "เอกสารแผ่นสุดท้าย"},
-        {nbInsert, "เพิ่มเอกสาร", "เพิ่มเอกสาร"},
-        {nbEdit, "แก้ไขเอกสาร", "แก้ไขเอกสาร"},
-        {nbDelete, "ลบเอกสาร", "ลบเอกสาร"},
-        {nbPost, "บันทึกเอกสาร", "บันทึกการเปลี่ยนแปลง"},
+        {nbFirst, "แรก", "เอกสารแผ่นแรก"},     {nbPrior, "ก่อนหน้า", "เอกสารแผ่นก่อนหน้า"},
+        {nbNext, "ถัดไป", "เอกสารแผ่นถัดไป"},    {nbLast, "ท้าย", "เอกสารแผ่นสุดท้าย"},
+        {nbInsert, "เพิ่มเอกสาร", "เพิ่มเอกสาร"}, {nbEdit, "แก้ไขเอกสาร", "แก้ไขเอกสาร"},
+        {nbDelete, "ลบเอกสาร", "ลบเอกสาร"},   {nbPost, "บันทึกเอกสาร", "บันทึกการเปลี่ยนแปลง"},
         {nbCancel, "ไม่บันทึก", "ไม่บันทึก"},
     };
     for (const auto &c : captions) {
@@ -252,8 +247,8 @@ void TViewForm::BuildMenu()
     EditMenu->addSeparator();
     CopyMenu = add(EditMenu, "CopyMenu", "&Copy", &TViewForm::CopyMenuClick, QKeySequence(Qt::CTRL | Qt::Key_C));
     CopyMenu->setEnabled(false);
-    PasteMenu = add(EditMenu, "PasteMenu", "Paste New Image", &TViewForm::PasteMenuClick,
-                    QKeySequence(Qt::CTRL | Qt::Key_V));
+    PasteMenu =
+        add(EditMenu, "PasteMenu", "Paste New Image", &TViewForm::PasteMenuClick, QKeySequence(Qt::CTRL | Qt::Key_V));
     PasteMenu->setEnabled(false);
 
     ViewMenu = top("ViewMenu", "&View");
@@ -286,21 +281,21 @@ void TViewForm::BuildMenu()
     SharpenMenu = add(ImageMenu, "SharpenMenu", "&Sharpen", &TViewForm::SharpenMenuClick);
     SmoothMenu = add(ImageMenu, "SmoothMenu", "S&mooth", &TViewForm::SmoothMenuClick);
     BrightnessMenu = submenu(ImageMenu, "BrightnessMenu", "&Brightness");
-    IncreaseBrightnessMenu = add(BrightnessMenu, "IncreaseBrightnessMenu", "&Increase",
-                                 &TViewForm::IncreassBrightnessMenuClick);
-    DecreaseBrightnessMenu = add(BrightnessMenu, "DecreaseBrightnessMenu", "&Decrease",
-                                 &TViewForm::DecreaseBrightnessMenuClick);
+    IncreaseBrightnessMenu =
+        add(BrightnessMenu, "IncreaseBrightnessMenu", "&Increase", &TViewForm::IncreassBrightnessMenuClick);
+    DecreaseBrightnessMenu =
+        add(BrightnessMenu, "DecreaseBrightnessMenu", "&Decrease", &TViewForm::DecreaseBrightnessMenuClick);
     ContrastMenu = submenu(ImageMenu, "ContrastMenu", "&Contrast");
-    IncreaseContrastMenu = add(ContrastMenu, "IncreaseContrastMenu", "&Increase",
-                               &TViewForm::IncreaseContrastMenuClick);
-    DecreaseContrastMenu = add(ContrastMenu, "DecreaseContrastMenu", "&Decrease",
-                               &TViewForm::DecreaseContrastMenuClick);
+    IncreaseContrastMenu =
+        add(ContrastMenu, "IncreaseContrastMenu", "&Increase", &TViewForm::IncreaseContrastMenuClick);
+    DecreaseContrastMenu =
+        add(ContrastMenu, "DecreaseContrastMenu", "&Decrease", &TViewForm::DecreaseContrastMenuClick);
     EdgeDetectionMenu = add(ImageMenu, "EdgeDetectionMenu", "E&dge Detection", &TViewForm::EdgeDetectionMenuClick);
     EmbossMenu = add(ImageMenu, "EmbossMenu", "&Emboss", &TViewForm::EmbossMenuClick);
     GammaMenu = add(ImageMenu, "GammaMenu", "&Gamma ...", &TViewForm::GammaMenuClick);
     ConvertToGrayMenu = add(ImageMenu, "ConvertToGrayMenu", "Convert to Gra&y", &TViewForm::ConvertToGrayMenuClick);
-    FormatConversionMenu = add(ImageMenu, "FormatConversionMenu", "F&ormat Conversion ...",
-                               &TViewForm::FormatConversionMenuClick);
+    FormatConversionMenu =
+        add(ImageMenu, "FormatConversionMenu", "F&ormat Conversion ...", &TViewForm::FormatConversionMenuClick);
     ResizeMenu = add(ImageMenu, "ResizeMenu", "Resi&ze ...", &TViewForm::ResizeMenuClick);
 }
 
@@ -392,7 +387,8 @@ void TViewForm::OpenImageFile(const QString &fileName)
                                             "must be loaded in memory.\r"
                                             "Load all images in memory?\r")
                                  .arg(count),
-                             mtConfirmation, {mrYes, mrNo}) == mrYes;
+                             mtConfirmation, {mrYes, mrNo})
+                  == mrYes;
         ImageScrollBox->LoadFromFile(fileName, all ? 0 : 1);
         PageFileName = count > 1 ? fileName : QString();
     }
@@ -403,8 +399,8 @@ void TViewForm::StorePageImage()
 {
     TMemoryStream stream;
     ImageScrollBox->SaveToStream(stream, QStringLiteral("BMP"));
-    dmCenter->ImageFileTableIMAGES->SetAsBytes(QByteArray(reinterpret_cast<const char *>(stream.Memory()),
-                                                          qsizetype(stream.Size())));
+    dmCenter->ImageFileTableIMAGES->SetAsBytes(
+        QByteArray(reinterpret_cast<const char *>(stream.Memory()), qsizetype(stream.Size())));
 }
 
 // ---------------------------------------------------------------- navigator
@@ -417,8 +413,8 @@ void TViewForm::wwDBNavigator1InsertClick(bool &)
 
 void TViewForm::wwDBNavigator1DeleteClick(bool &abort)
 {
-    if (!dmCenter->ImageFileTable.IsEmpty() &&
-        MessageDlg(QStringLiteral("ตอบ Yes ถ้าต้องการลบ"), mtConfirmation, {mrYes, mrNo}) != mrYes)
+    if (!dmCenter->ImageFileTable.IsEmpty()
+        && MessageDlg(QStringLiteral("ตอบ Yes ถ้าต้องการลบ"), mtConfirmation, {mrYes, mrNo}) != mrYes)
         abort = true;
 }
 
@@ -454,11 +450,29 @@ void TViewForm::ApplicationIdle(bool &done)
     PrintMenu->setEnabled(shown);
     for (QToolButton *b : {SaveBtn, OpenBtn, ScanBtn})
         b->setEnabled(editing);
-    for (QAction *a : {OpenMenu, ScanMenu, SaveMenu, Rotate90Menu, Rotate180Menu, Rotate270Menu, RotateArbitraryMenu,
-                       FlipHorizontalMenu, FlipVerticalMenu, SharpenMenu, SmoothMenu, CropMenu,
-                       IncreaseBrightnessMenu, DecreaseBrightnessMenu, IncreaseContrastMenu, DecreaseContrastMenu,
-                       GammaMenu, ConvertToGrayMenu, FormatConversionMenu, EdgeDetectionMenu, EmbossMenu,
-                       NegativeMenu, ResizeMenu})
+    for (QAction *a : {OpenMenu,
+                       ScanMenu,
+                       SaveMenu,
+                       Rotate90Menu,
+                       Rotate180Menu,
+                       Rotate270Menu,
+                       RotateArbitraryMenu,
+                       FlipHorizontalMenu,
+                       FlipVerticalMenu,
+                       SharpenMenu,
+                       SmoothMenu,
+                       CropMenu,
+                       IncreaseBrightnessMenu,
+                       DecreaseBrightnessMenu,
+                       IncreaseContrastMenu,
+                       DecreaseContrastMenu,
+                       GammaMenu,
+                       ConvertToGrayMenu,
+                       FormatConversionMenu,
+                       EdgeDetectionMenu,
+                       EmbossMenu,
+                       NegativeMenu,
+                       ResizeMenu})
         a->setEnabled(editing);
     for (QMenu *m : {RotateMenu, FlipMenu, BrightnessMenu, ContrastMenu})
         m->menuAction()->setEnabled(editing);
@@ -526,8 +540,7 @@ bool TViewForm::FormCloseQuery()
 {
     if (!Editing())
         return true;
-    if (MessageDlg(QStringLiteral("ข้อมูลยังไม่ได้บันทึก\rตอบ Yes ถ้าต้องจบการทำงาน"), mtConfirmation,
-                   {mrYes, mrNo}) != mrYes)
+    if (MessageDlg(QStringLiteral("ข้อมูลยังไม่ได้บันทึก\rตอบ Yes ถ้าต้องจบการทำงาน"), mtConfirmation, {mrYes, mrNo}) != mrYes)
         return false;
     dmCenter->ImageFileTable.Cancel();
     return true;

@@ -72,8 +72,8 @@ public:
     QMenu *FileMenu, *EditMenu, *ViewMenu, *ImageMenu;
     QAction *OpenMenu, *SaveMenu, *PrintMenu, *PrintSetupMenu, *ScanMenu, *SelectScannerMenu, *ExitMenu;
     QAction *UndoMenu, *CopyMenu, *PasteMenu;
-    QAction *AntiAliasedMenu, *CenteredMenu, *DragMenu, *SelectMenu, *ActualSizeMenu, *FullPageMenu,
-        *FitWidthMenu, *FitHeightMenu, *AnimatedMenu;
+    QAction *AntiAliasedMenu, *CenteredMenu, *DragMenu, *SelectMenu, *ActualSizeMenu, *FullPageMenu, *FitWidthMenu,
+        *FitHeightMenu, *AnimatedMenu;
     QMenu *MouseModeMenu, *RotateMenu, *FlipMenu, *BrightnessMenu, *ContrastMenu;
     QAction *Rotate90Menu, *Rotate180Menu, *Rotate270Menu, *RotateArbitraryMenu;
     QAction *FlipHorizontalMenu, *FlipVerticalMenu, *NegativeMenu, *CropMenu, *SharpenMenu, *SmoothMenu;

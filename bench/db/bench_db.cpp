@@ -25,14 +25,16 @@
 
 namespace {
 
-double Median(std::vector<double> v) {
+double Median(std::vector<double> v)
+{
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
 }
 
 double Ms(const QElapsedTimer &t) { return t.nsecsElapsed() / 1e6; }
 
-void FillCabinet(TIBDatabase &db, int folders) {
+void FillCabinet(TIBDatabase &db, int folders)
+{
     db.ExecuteImmediate("INSERT INTO GROUPFILE VALUES (1, 'ตู้ใหญ่')");
     db.ExecuteImmediate("INSERT INTO GROUPFILE VALUES (2, 'ตู้เล็ก')");
     // One statement per block keeps the set-up quick.
@@ -43,7 +45,8 @@ void FillCabinet(TIBDatabase &db, int folders) {
 }
 
 // Makes the archive at db's place and fills a cabinet of 10,000 folders.
-void MakeArchive(TIBDatabase &db) {
+void MakeArchive(TIBDatabase &db)
+{
     CreateDatabase(db);
     db.Connect();
     ExecuteScript(db, TambraSchema());
@@ -52,7 +55,8 @@ void MakeArchive(TIBDatabase &db) {
 }
 
 // Prints the figures of one archive; false when a result came back wrong.
-bool Measure(const char *where, TdmCenter &dm, const QString &workDir) {
+bool Measure(const char *where, TdmCenter &dm, const QString &workDir)
+{
     std::vector<double> open;
     dm.GroupFileTable.Open();
     for (int i = 0; i < 7; ++i) {
@@ -60,8 +64,10 @@ bool Measure(const char *where, TdmCenter &dm, const QString &workDir) {
         QElapsedTimer t;
         dm.GroupFileTable.Locate("GROUPID", i % 2 ? 2 : 1);
         t.start();
-        if (!dm.DocumentTable.Active()) dm.DocumentTable.Open();
-        else dm.DocumentTable.Refresh();
+        if (!dm.DocumentTable.Active())
+            dm.DocumentTable.Open();
+        else
+            dm.DocumentTable.Refresh();
         open.push_back(Ms(t));
         if (i % 2 == 0 && dm.DocumentTable.RecordCount() != 10000) {
             std::fprintf(stderr, "expected 10000 folders, got %d\n", dm.DocumentTable.RecordCount());
@@ -69,13 +75,14 @@ bool Measure(const char *where, TdmCenter &dm, const QString &workDir) {
         }
     }
     dm.GroupFileTable.Locate("GROUPID", 1);
-    std::printf("%s: open a cabinet of 10,000 folders: %.1f ms (median of %zu; target < 200 ms)\n", where,
-                Median(open), open.size());
+    std::printf("%s: open a cabinet of 10,000 folders: %.1f ms (median of %zu; target < 200 ms)\n", where, Median(open),
+                open.size());
 
     dm.ImageFileTable.Open();
-    const qsizetype size = 2480LL * 3508 * 3 + 54;   // A4 at 300 dpi, 24-bit
+    const qsizetype size = 2480LL * 3508 * 3 + 54; // A4 at 300 dpi, 24-bit
     QByteArray page(size, '\0');
-    for (qsizetype i = 0; i < size; ++i) page[i] = static_cast<char>((i * 2654435761u) >> 24);
+    for (qsizetype i = 0; i < size; ++i)
+        page[i] = static_cast<char>((i * 2654435761u) >> 24);
 
     std::vector<double> store, read, fileWrite, fileRead;
     const QString plain = workDir + "/plain.bmp";
@@ -96,29 +103,32 @@ bool Measure(const char *where, TdmCenter &dm, const QString &workDir) {
 
         t.restart();
         int fd = ::open(plain.toLocal8Bit().constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (fd < 0 || ::write(fd, page.constData(), size) != size || ::fsync(fd) != 0) return false;
+        if (fd < 0 || ::write(fd, page.constData(), size) != size || ::fsync(fd) != 0)
+            return false;
         ::close(fd);
         fileWrite.push_back(Ms(t));
         t.restart();
         QByteArray again(size, Qt::Uninitialized);
         fd = ::open(plain.toLocal8Bit().constData(), O_RDONLY);
-        if (fd < 0 || ::read(fd, again.data(), size) != size) return false;
+        if (fd < 0 || ::read(fd, again.data(), size) != size)
+            return false;
         ::close(fd);
         fileRead.push_back(Ms(t));
     }
     double s = Median(store), r = Median(read), w = Median(fileWrite), fr = Median(fileRead);
-    std::printf("%s: store a 26 MB page: %.1f ms; plain write with fsync: %.1f ms; ratio %.2f (target < 10)\n",
-                where, s, w, s / w);
-    std::printf("%s: read back a 26 MB page: %.1f ms; plain read: %.1f ms; ratio %.2f (target < 2)\n", where, r,
-                fr, r / fr);
+    std::printf("%s: store a 26 MB page: %.1f ms; plain write with fsync: %.1f ms; ratio %.2f (target < 10)\n", where,
+                s, w, s / w);
+    std::printf("%s: read back a 26 MB page: %.1f ms; plain read: %.1f ms; ratio %.2f (target < 2)\n", where, r, fr,
+                r / fr);
     std::fflush(stdout);
     dm.dbTambra.Disconnect();
     return true;
 }
 
-}  // namespace
+} // namespace
 
-int main(int argc, char **argv) {
+int main(int argc, char **argv)
+{
     QCoreApplication app(argc, argv);
     QTemporaryDir tmp(argc > 1 ? QString::fromLocal8Bit(argv[1]) + "/bench-XXXXXX" : QString());
     std::printf("database page size %d, forced writes on\n", kDatabasePageSize);
@@ -128,7 +138,8 @@ int main(int argc, char **argv) {
         MakeArchive(db);
         TdmCenter dm;
         dm.DatabasePath = db.Path;
-        if (!Measure("embedded", dm, tmp.path())) return 1;
+        if (!Measure("embedded", dm, tmp.path()))
+            return 1;
     }
     {
         PrivateFirebirdServer server;
@@ -140,7 +151,8 @@ int main(int argc, char **argv) {
         MakeArchive(db);
         TdmCenter dm;
         dm.Archive = archive;
-        if (!Measure("server", dm, tmp.path())) return 1;
+        if (!Measure("server", dm, tmp.path()))
+            return 1;
     }
     return 0;
 }

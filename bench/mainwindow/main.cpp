@@ -32,41 +32,44 @@ namespace {
 constexpr int kCabinets = 200;
 constexpr int kFoldersPerCabinet = 100;
 
-void Fill(const QString &path) {
+void Fill(const QString &path)
+{
     TIBDatabase db;
     db.Path = path;
     CreateDatabase(db);
     db.Connect();
     ExecuteScript(db, TambraSchema());
-    db.ExecuteImmediate(QStringLiteral(
-        "EXECUTE BLOCK AS DECLARE g INTEGER = 0; DECLARE d INTEGER; DECLARE id INTEGER; BEGIN "
-        "  WHILE (g < %1) DO BEGIN "
-        "    id = GEN_ID(GEN_GROUPID, 1); "
-        "    INSERT INTO GROUPFILE (GROUPID, DESCRIPT) VALUES (:id, 'ตู้เอกสาร ' || LPAD(:g, 3, '0')); "
-        "    d = 0; "
-        "    WHILE (d < %2) DO BEGIN "
-        "      INSERT INTO DOCUMENT (DOCNO, GROUPID, DESCRIPT, ONDATE, DOCDATE, PASSWD, ISPASSWD, COUNTPAGE) "
-        "      VALUES (GEN_ID(GEN_DOCNO, 1), :id, 'แฟ้มเอกสารหมายเลข ' || LPAD(:d, 4, '0'), CURRENT_DATE, "
-        "              CURRENT_DATE, '470', IIF(MOD(:d, 5) = 0, 'Y', 'N'), 0); "
-        "      d = d + 1; "
-        "    END "
-        "    g = g + 1; "
-        "  END "
-        "END")
-                            .arg(kCabinets)
-                            .arg(kFoldersPerCabinet));
+    db.ExecuteImmediate(
+        QStringLiteral(
+            "EXECUTE BLOCK AS DECLARE g INTEGER = 0; DECLARE d INTEGER; DECLARE id INTEGER; BEGIN "
+            "  WHILE (g < %1) DO BEGIN "
+            "    id = GEN_ID(GEN_GROUPID, 1); "
+            "    INSERT INTO GROUPFILE (GROUPID, DESCRIPT) VALUES (:id, 'ตู้เอกสาร ' || LPAD(:g, 3, '0')); "
+            "    d = 0; "
+            "    WHILE (d < %2) DO BEGIN "
+            "      INSERT INTO DOCUMENT (DOCNO, GROUPID, DESCRIPT, ONDATE, DOCDATE, PASSWD, ISPASSWD, COUNTPAGE) "
+            "      VALUES (GEN_ID(GEN_DOCNO, 1), :id, 'แฟ้มเอกสารหมายเลข ' || LPAD(:d, 4, '0'), CURRENT_DATE, "
+            "              CURRENT_DATE, '470', IIF(MOD(:d, 5) = 0, 'Y', 'N'), 0); "
+            "      d = d + 1; "
+            "    END "
+            "    g = g + 1; "
+            "  END "
+            "END")
+            .arg(kCabinets)
+            .arg(kFoldersPerCabinet));
     db.Disconnect();
 }
 
 // The measured program: starts like borvane, says when the first cabinet is listed.
-int Child(int argc, char **argv, const QString &folder) {
+int Child(int argc, char **argv, const QString &folder)
+{
     QApplication app(argc, argv);
     TdmCenter dm;
     TMainForm form(folder);
     form.showMaximized();
     QApplication::processEvents();
-    bool listed = form.GroupFileDBGrid->Model()->rowCount() == kCabinets &&
-                  form.DocumentDBGrid->Model()->rowCount() == kFoldersPerCabinet;
+    bool listed = form.GroupFileDBGrid->Model()->rowCount() == kCabinets
+                  && form.DocumentDBGrid->Model()->rowCount() == kFoldersPerCabinet;
     std::printf("LISTED %d\n", listed ? 1 : 0);
     std::fflush(stdout);
 
@@ -74,10 +77,11 @@ int Child(int argc, char **argv, const QString &folder) {
     QElapsedTimer t;
     for (int i = 0; i < 100; ++i) {
         int target = (i * 37) % kCabinets + 1;
-        if (target == dm.GroupFileTable.RecNo()) target = target % kCabinets + 1;
+        if (target == dm.GroupFileTable.RecNo())
+            target = target % kCabinets + 1;
         t.start();
-        dm.GroupFileTable.SetRecNo(target);   // the folder list follows at once
-        QApplication::processEvents();        // and is painted
+        dm.GroupFileTable.SetRecNo(target); // the folder list follows at once
+        QApplication::processEvents();      // and is painted
         ms.push_back(t.nsecsElapsed() / 1e6);
         if (form.DocumentDBGrid->Model()->rowCount() != kFoldersPerCabinet) {
             std::printf("ERROR cabinet %d listed %d folders\n", target, form.DocumentDBGrid->Model()->rowCount());
@@ -85,19 +89,23 @@ int Child(int argc, char **argv, const QString &folder) {
         }
     }
     double sum = 0;
-    for (double v : ms) sum += v;
+    for (double v : ms)
+        sum += v;
     std::printf("SWITCH %.2f %.2f\n", sum / ms.size(), *std::max_element(ms.begin(), ms.end()));
     return 0;
 }
-}  // namespace
+} // namespace
 
-int main(int argc, char **argv) {
-    if (argc >= 3 && QByteArray(argv[1]) == "--child") return Child(argc, argv, QString::fromLocal8Bit(argv[2]));
+int main(int argc, char **argv)
+{
+    if (argc >= 3 && QByteArray(argv[1]) == "--child")
+        return Child(argc, argv, QString::fromLocal8Bit(argv[2]));
 
     QCoreApplication app(argc, argv);
     QTemporaryDir tmp;
     QString folder = argc >= 2 ? QString::fromLocal8Bit(argv[1]) : tmp.path();
-    if (!folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
+    if (!folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
     if (!QFile::exists(folder + QStringLiteral("TAMBRA.GDB"))) {
         QElapsedTimer fill;
         fill.start();
@@ -117,7 +125,8 @@ int main(int argc, char **argv) {
         while (child.state() != QProcess::NotRunning || child.bytesAvailable()) {
             child.waitForReadyRead(100);
             out += child.readAll();
-            if (listedAt < 0 && out.contains("LISTED")) listedAt = t.elapsed();
+            if (listedAt < 0 && out.contains("LISTED"))
+                listedAt = t.elapsed();
         }
         if (!out.contains("LISTED 1") || child.exitCode() != 0) {
             std::printf("run %d failed:\n%s\n", run + 1, out.constData());

@@ -18,15 +18,18 @@ namespace {
 
 constexpr int kRuns = 5;
 
-double Median(std::vector<double> v) {
+double Median(std::vector<double> v)
+{
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
 }
 
-bool WriteConfig(const QString &dir) {
+bool WriteConfig(const QString &dir)
+{
     QFile dll(dir + "/dll.conf");
     QFile conf(dir + "/test.conf");
-    if (!dll.open(QIODevice::WriteOnly) || !conf.open(QIODevice::WriteOnly)) return false;
+    if (!dll.open(QIODevice::WriteOnly) || !conf.open(QIODevice::WriteOnly))
+        return false;
     dll.write("test\n");
     conf.write("number_of_devices 1\nmode Color\ndepth 8\nresolution 300.0\ntest-picture \"Color pattern\"\n"
                "geometry_min 0.0\ngeometry_max 300.0\ngeometry_quant 1.0\n"
@@ -34,9 +37,10 @@ bool WriteConfig(const QString &dir) {
     return true;
 }
 
-}  // namespace
+} // namespace
 
-int main(int argc, char **argv) {
+int main(int argc, char **argv)
+{
     QTemporaryDir config;
     if (!config.isValid() || !WriteConfig(config.path())) {
         std::fprintf(stderr, "cannot write the SANE configuration\n");
@@ -75,8 +79,8 @@ int main(int argc, char **argv) {
         QElapsedTimer timer;
         timer.start();
         const int rc = QProcess::execute(QStringLiteral("scanimage"),
-                                         {"-d", "test", "--mode", "Color", "--depth", "8", "--resolution", "300",
-                                          "-x", "210", "-y", "297", "--format=pnm", "-o", file});
+                                         {"-d", "test", "--mode", "Color", "--depth", "8", "--resolution", "300", "-x",
+                                          "210", "-y", "297", "--format=pnm", "-o", file});
         scanimage.push_back(timer.nsecsElapsed() / 1e6);
         if (rc != 0) {
             std::fprintf(stderr, "scanimage failed (%d)\n", rc);

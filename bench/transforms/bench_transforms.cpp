@@ -17,9 +17,9 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstring>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <random>
@@ -74,8 +74,7 @@ double MedianMs(const std::function<void()> &run, int runs)
     return times[times.size() / 2];
 }
 
-template <class T>
-std::function<std::unique_ptr<TImageTransform>()> Make(std::function<void(T &)> set = nullptr)
+template <class T> std::function<std::unique_ptr<TImageTransform>()> Make(std::function<void(T &)> set = nullptr)
 {
     return [set] {
         auto t = std::make_unique<T>();
@@ -104,9 +103,8 @@ int main(int argc, char **argv)
         {"flip horizontal", Make<TFlipHorizontalTransform>()},
         {"flip vertical", Make<TFlipVerticalTransform>()},
         {"negative", Make<TNegativeTransform>()},
-        {"crop 100 px margins", Make<TCropTransform>([](auto &t) {
-             t.CutLeft = t.CutTop = t.CutRight = t.CutBottom = 100;
-         })},
+        {"crop 100 px margins",
+         Make<TCropTransform>([](auto &t) { t.CutLeft = t.CutTop = t.CutRight = t.CutBottom = 100; })},
         {"sharpen", Make<TSharpenTransform>()},
         {"smooth", Make<TSmoothTransform>()},
         {"brightness +3", Make<TBrightnessTransform>([](auto &t) { t.SetLightnessStep(3); })},

@@ -126,15 +126,21 @@ int main(int argc, char **argv)
     }
 
     const std::vector<Command> commands = {
-        {"rotate 90", &TViewForm::Rotate90Menu, {},
+        {"rotate 90",
+         &TViewForm::Rotate90Menu,
+         {},
          [](const TDibGraphic &) {
              auto t = std::make_unique<TRotateTransform>();
              t->Degrees = 90;
              return std::unique_ptr<TImageTransform>(std::move(t));
          }},
-        {"negative", &TViewForm::NegativeMenu, {},
+        {"negative",
+         &TViewForm::NegativeMenu,
+         {},
          [](const TDibGraphic &) { return std::unique_ptr<TImageTransform>(std::make_unique<TNegativeTransform>()); }},
-        {"sharpen", &TViewForm::SharpenMenu, {},
+        {"sharpen",
+         &TViewForm::SharpenMenu,
+         {},
          [](const TDibGraphic &) { return std::unique_ptr<TImageTransform>(std::make_unique<TSharpenTransform>()); }},
         {"resize 50 % Lanczos3", &TViewForm::ResizeMenu,
          [](QWidget *w) {

@@ -79,8 +79,7 @@ boolean FillInputBuffer(j_decompress_ptr cinfo)
     int64_t got = -1;
     try {
         got = job.stream->Read(job.buffer, int64_t(kSourceBuffer));
-    } catch (...) {
-    }
+    } catch (...) {}
     if (got < 0)
         ERREXIT(cinfo, JERR_FILE_READ);
     if (got == 0) {
@@ -148,7 +147,8 @@ void ReadRows(JpegJob *job)
     while (cinfo->output_scanline < cinfo->output_height) {
         const JDIMENSION y = cinfo->output_scanline;
         const JDIMENSION left = cinfo->output_height - y;
-        const JDIMENSION want = left < JDIMENSION(cinfo->rec_outbuf_height) ? left : JDIMENSION(cinfo->rec_outbuf_height);
+        const JDIMENSION want =
+            left < JDIMENSION(cinfo->rec_outbuf_height) ? left : JDIMENSION(cinfo->rec_outbuf_height);
         jpeg_read_scanlines(cinfo, job->rows + y, want > 0 ? want : 1);
     }
     jpeg_finish_decompress(cinfo);

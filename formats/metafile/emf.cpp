@@ -153,7 +153,16 @@ void PlayEmf(const uint8_t *data, size_t size, TPlayer &player, const QTransform
         TDcState &dc = player.Dc();
         switch (type) {
         case EMR_EOF: return; // EOF
-        case EMR_POLYBEZIER: case EMR_POLYGON: case EMR_POLYLINE: case EMR_POLYBEZIERTO: case EMR_POLYLINETO: case EMR_POLYBEZIER16: case EMR_POLYGON16: case EMR_POLYLINE16: case EMR_POLYBEZIERTO16: case EMR_POLYLINETO16: {
+        case EMR_POLYBEZIER:
+        case EMR_POLYGON:
+        case EMR_POLYLINE:
+        case EMR_POLYBEZIERTO:
+        case EMR_POLYLINETO:
+        case EMR_POLYBEZIER16:
+        case EMR_POLYGON16:
+        case EMR_POLYLINE16:
+        case EMR_POLYBEZIERTO16:
+        case EMR_POLYLINETO16: {
             const bool small = type >= EMR_POLYBEZIER16;
             if (!Points(r, 28, r.U32(24), small, pts))
                 break;
@@ -167,7 +176,10 @@ void PlayEmf(const uint8_t *data, size_t size, TPlayer &player, const QTransform
             }
             break;
         }
-        case EMR_POLYPOLYLINE: case EMR_POLYPOLYGON: case EMR_POLYPOLYLINE16: case EMR_POLYPOLYGON16: { // poly-polyline / poly-polygon
+        case EMR_POLYPOLYLINE:
+        case EMR_POLYPOLYGON:
+        case EMR_POLYPOLYLINE16:
+        case EMR_POLYPOLYGON16: { // poly-polyline / poly-polygon
             const bool small = type >= EMR_POLYPOLYLINE16;
             const uint32_t n = r.U32(24), total = r.U32(28);
             if (n > uint32_t(kMaxPoints) || !r.Has(32, size_t(n) * 4))
@@ -208,14 +220,15 @@ void PlayEmf(const uint8_t *data, size_t size, TPlayer &player, const QTransform
         case EMR_SCALEWINDOWEXTEX: player.ScaleWindowExt(r.I32(8), r.I32(12), r.I32(16), r.I32(20)); break;
         case EMR_SAVEDC: player.SaveDc(); break;
         case EMR_RESTOREDC: player.RestoreDc(r.I32(8)); break;
-        case EMR_SETWORLDTRANSFORM: case EMR_MODIFYWORLDTRANSFORM: { // world transform
+        case EMR_SETWORLDTRANSFORM:
+        case EMR_MODIFYWORLDTRANSFORM: { // world transform
             const QTransform t(r.F32(8), r.F32(12), r.F32(16), r.F32(20), r.F32(24), r.F32(28));
             const uint32_t mode = type == EMR_SETWORLDTRANSFORM ? 4 : r.U32(32);
             switch (mode) {
-            case 1: dc.world = QTransform(); break;        // MWT_IDENTITY
-            case 2: dc.world = t * dc.world; break;        // MWT_LEFTMULTIPLY
-            case 3: dc.world = dc.world * t; break;        // MWT_RIGHTMULTIPLY
-            case 4: dc.world = t; break;                   // MWT_SET
+            case 1: dc.world = QTransform(); break; // MWT_IDENTITY
+            case 2: dc.world = t * dc.world; break; // MWT_LEFTMULTIPLY
+            case 3: dc.world = dc.world * t; break; // MWT_RIGHTMULTIPLY
+            case 4: dc.world = t; break;            // MWT_SET
             }
             break;
         }
@@ -250,7 +263,8 @@ void PlayEmf(const uint8_t *data, size_t size, TPlayer &player, const QTransform
             player.AddObject(brush, int(r.U32(8)));
             break;
         }
-        case EMR_CREATEMONOBRUSH: case EMR_CREATEDIBPATTERNBRUSHPT: { // CREATEMONOBRUSH, CREATEDIBPATTERNBRUSHPT
+        case EMR_CREATEMONOBRUSH:
+        case EMR_CREATEDIBPATTERNBRUSHPT: { // CREATEMONOBRUSH, CREATEDIBPATTERNBRUSHPT
             TGdiObject brush;
             brush.kind = TGdiObject::Brush;
             brush.brushStyle = 3;
@@ -277,8 +291,14 @@ void PlayEmf(const uint8_t *data, size_t size, TPlayer &player, const QTransform
         case EMR_ELLIPSE: player.Ellipse(RectL(r, 8)); break;
         case EMR_RECTANGLE: player.Rectangle(RectL(r, 8)); break;
         case EMR_ROUNDRECT: player.RoundRect(RectL(r, 8), QSizeF(r.I32(24), r.I32(28))); break;
-        case EMR_ARC: case EMR_CHORD: case EMR_PIE: case EMR_ARCTO: // ARC, CHORD, PIE, ARCTO
-            player.ArcShape(RectL(r, 8), PointL(r, 24), PointL(r, 32), type == EMR_CHORD ? 1 : type == EMR_PIE ? 2 : 0,
+        case EMR_ARC:
+        case EMR_CHORD:
+        case EMR_PIE:
+        case EMR_ARCTO: // ARC, CHORD, PIE, ARCTO
+            player.ArcShape(RectL(r, 8), PointL(r, 24), PointL(r, 32),
+                            type == EMR_CHORD ? 1
+                            : type == EMR_PIE ? 2
+                                              : 0,
                             type == EMR_ARCTO);
             break;
         case EMR_LINETO: player.LineTo(PointL(r, 8)); break;
@@ -304,7 +324,8 @@ void PlayEmf(const uint8_t *data, size_t size, TPlayer &player, const QTransform
             player.SetClip(&target, int(mode));
             break;
         }
-        case EMR_BITBLT: case EMR_STRETCHBLT: { // BITBLT, STRETCHBLT
+        case EMR_BITBLT:
+        case EMR_STRETCHBLT: { // BITBLT, STRETCHBLT
             const QRectF dest(r.I32(24), r.I32(28), r.I32(32), r.I32(36));
             const uint32_t rop = r.U32(40);
             const QImage image = RecordDib(r, 84, 92);
@@ -334,7 +355,8 @@ void PlayEmf(const uint8_t *data, size_t size, TPlayer &player, const QTransform
             player.Image(dest, image, s, r.U32(68));
             break;
         }
-        case EMR_EXTTEXTOUTA: case EMR_EXTTEXTOUTW: { // EXTTEXTOUTA / W
+        case EMR_EXTTEXTOUTA:
+        case EMR_EXTTEXTOUTW: {  // EXTTEXTOUTA / W
             const size_t t = 36; // EMRTEXT
             const QPointF at = PointL(r, t);
             const uint32_t chars = r.U32(t + 8), offString = r.U32(t + 12), options = r.U32(t + 16);

@@ -11,7 +11,6 @@ namespace {
 
 const char *const kInvalid = "Metafile is not valid";
 
-
 constexpr uint32_t kPlaceableKey = 0x9AC6CDD7;
 constexpr uint32_t kEmfSignature = 0x464D4520; // " EMF"
 
@@ -49,8 +48,9 @@ void TMetaFileGraphic::LoadImageFromStream(TStream &stream, int)
         NewImage(width, height, ifRgb24, nullptr, 0, 0);
         std::memset(Bits(), 255, ImageSize());
         // The picture's logical space is the bounding box, mapped onto the image.
-        const QTransform frame = QTransform::fromTranslate(-std::min(left, right), -std::min(top, bottom))
-                                 * QTransform::fromScale(width / std::abs(right - left), height / std::abs(bottom - top));
+        const QTransform frame =
+            QTransform::fromTranslate(-std::min(left, right), -std::min(top, bottom))
+            * QTransform::fromScale(width / std::abs(right - left), height / std::abs(bottom - top));
         metafile::TPlayer player(*Canvas(), frame, inch, inch);
         metafile::TDcState &dc = player.Dc();
         dc.mapMode = 8;
@@ -78,7 +78,8 @@ void TMetaFileGraphic::LoadImageFromStream(TStream &stream, int)
         const double pxPerHmmX = devW / (mmW * 100.0), pxPerHmmY = devH / (mmH * 100.0);
         const double frameX = fl * pxPerHmmX, frameY = ft * pxPerHmmY;
         const double frameW = (fr - fl) * pxPerHmmX, frameH = (fb - ft) * pxPerHmmY;
-        const QTransform frame = QTransform::fromTranslate(-frameX, -frameY) * QTransform::fromScale(width / frameW, height / frameH);
+        const QTransform frame =
+            QTransform::fromTranslate(-frameX, -frameY) * QTransform::fromScale(width / frameW, height / frameH);
         metafile::TPlayer player(*Canvas(), frame, devW / mmW * 25.4, devH / mmH * 25.4);
         Canvas()->save();
         metafile::PlayEmf(p, file.size(), player, frame);

@@ -225,7 +225,13 @@ void TPlayer::SelectStock(uint32_t which)
     case 6: pen(Qt::white, 0); break;
     case 7: pen(Qt::black, 0); break;
     case 8: pen(Qt::black, PS_NULL); break;
-    case 10: case 11: case 12: case 13: case 14: case 16: case 17:
+    case 10:
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 16:
+    case 17:
         dc_.font = TGdiObject{};
         dc_.font.kind = TGdiObject::Font;
         dc_.font.fontHeight = -12;
@@ -407,7 +413,7 @@ QBrush TPlayer::MakeBrush(const TGdiObject &b) const
     case BS_NULL: return Qt::NoBrush;
     case BS_SOLID: return QBrush(b.colour);
     case BS_HATCHED: {
-        static const Qt::BrushStyle hatches[] = {Qt::HorPattern, Qt::VerPattern, Qt::FDiagPattern,
+        static const Qt::BrushStyle hatches[] = {Qt::HorPattern,   Qt::VerPattern,   Qt::FDiagPattern,
                                                  Qt::BDiagPattern, Qt::CrossPattern, Qt::DiagCrossPattern};
         return QBrush(b.colour, hatches[b.hatch >= 0 && b.hatch < 6 ? b.hatch : 0]);
     }
@@ -700,13 +706,13 @@ void TPlayer::TextOut(QPointF at, const QString &text, const std::vector<double>
     if (h == 6)
         x = -width / 2; // TA_CENTER
     else if (h == 2)
-        x = -width;     // TA_RIGHT
+        x = -width; // TA_RIGHT
     if (v == 24)
         y = 0; // TA_BASELINE
     else if (v == 8)
         y = -fm.descent(); // TA_BOTTOM
     else
-        y = fm.ascent();   // TA_TOP
+        y = fm.ascent(); // TA_TOP
     painter_.setFont(font);
     painter_.setPen(dc_.textColour);
     if (dc_.opaque && !rect)
@@ -729,8 +735,8 @@ void TPlayer::Image(const QRectF &dest, const QImage &image, QRectF source, uint
     // Raster operations that combine with what is there: darken for AND,
     // lighten for OR; everything else copies.
     switch (rop) {
-    case 0x008800C6: painter_.setCompositionMode(QPainter::CompositionMode_Darken); break;   // SRCAND
-    case 0x00EE0086: painter_.setCompositionMode(QPainter::CompositionMode_Lighten); break;  // SRCPAINT
+    case 0x008800C6: painter_.setCompositionMode(QPainter::CompositionMode_Darken); break;     // SRCAND
+    case 0x00EE0086: painter_.setCompositionMode(QPainter::CompositionMode_Lighten); break;    // SRCPAINT
     case 0x00660046: painter_.setCompositionMode(QPainter::CompositionMode_Difference); break; // SRCINVERT
     default: break;
     }

@@ -27,10 +27,10 @@ namespace metafile {
 
 // Caps that keep a hostile file from making the player allocate or loop
 // without end.
-constexpr int kMaxObjects = 65535;     // object table slots
-constexpr int kMaxSavedStates = 1024;  // SaveDC nesting
-constexpr int kMaxPoints = 1 << 20;    // points in one path or polygon record
-constexpr int kMaxTextLength = 32768;  // characters of one text record
+constexpr int kMaxObjects = 65535;    // object table slots
+constexpr int kMaxSavedStates = 1024; // SaveDC nesting
+constexpr int kMaxPoints = 1 << 20;   // points in one path or polygon record
+constexpr int kMaxTextLength = 32768; // characters of one text record
 
 // Little-endian reads bounded by the record they come from.
 class TRecordReader {
@@ -54,16 +54,16 @@ private:
 struct TGdiObject {
     enum Kind { None, Pen, Brush, Font, Palette, Region } kind = None;
     // Pen
-    int penStyle = 0;         // PS_* incl. end cap and join bits
-    double penWidth = 0;      // logical units; 0 is one device pixel
+    int penStyle = 0;    // PS_* incl. end cap and join bits
+    double penWidth = 0; // logical units; 0 is one device pixel
     QColor colour = Qt::black;
     // Brush
-    int brushStyle = 0;       // BS_*
+    int brushStyle = 0; // BS_*
     int hatch = 0;
     QImage pattern;
     // Font
-    double fontHeight = 0;    // logical units, negative: character height
-    int escapement = 0;       // tenths of a degree
+    double fontHeight = 0; // logical units, negative: character height
+    int escapement = 0;    // tenths of a degree
     int weight = 400;
     bool italic = false, underline = false, strikeOut = false;
     int charset = 0;
@@ -75,19 +75,19 @@ struct TGdiObject {
 struct TDcState {
     TGdiObject pen, brush, font;
     QColor textColour = Qt::black, bkColour = Qt::white;
-    bool opaque = true;            // background mode
-    bool winding = false;          // polygon fill mode: alternate or winding
+    bool opaque = true;   // background mode
+    bool winding = false; // polygon fill mode: alternate or winding
     int textAlign = 0;
-    int mapMode = 1;               // MM_TEXT
+    int mapMode = 1; // MM_TEXT
     QPointF windowOrg, viewportOrg;
     QSizeF windowExt{1, 1}, viewportExt{1, 1};
     QTransform world;
-    QPointF current;               // current position, logical
+    QPointF current; // current position, logical
     bool clipped = false;
     // Target pixels, as a GDI clip region is device pixels: a set of
     // rectangles whose operations cost what they hold, never more.
     QRegion clip;
-    uint64_t clipId = 0;           // changes whenever clip or clipped does
+    uint64_t clipId = 0; // changes whenever clip or clipped does
     bool arcClockwise = false;
 };
 

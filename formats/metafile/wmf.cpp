@@ -155,7 +155,8 @@ void PlayWmf(const uint8_t *data, size_t size, TPlayer &player)
         case META_SCALEVIEWPORTEXT: player.ScaleViewportExt(w[3], w[2], w[1], w[0]); break;
         case META_MOVETO: player.MoveTo(QPointF(w[1], w[0])); break;
         case META_LINETO: player.LineTo(QPointF(w[1], w[0])); break;
-        case META_POLYLINE: case META_POLYGON: // POLYLINE, POLYGON
+        case META_POLYLINE:
+        case META_POLYGON: // POLYLINE, POLYGON
             if (Points(w, 1, w.U(0), pts)) {
                 if (function == META_POLYLINE)
                     player.Polyline(pts);
@@ -181,10 +182,14 @@ void PlayWmf(const uint8_t *data, size_t size, TPlayer &player)
         case META_RECTANGLE: player.Rectangle(Box(w, 0)); break;
         case META_ROUNDRECT: player.RoundRect(Box(w, 2), QSizeF(w[1], w[0])); break;
         case META_ELLIPSE: player.Ellipse(Box(w, 0)); break;
-        case META_ARC: case META_CHORD: case META_PIE: // ARC, CHORD, PIE
+        case META_ARC:
+        case META_CHORD:
+        case META_PIE: // ARC, CHORD, PIE
             // yEnd, xEnd, yStart, xStart, then the box
             player.ArcShape(Box(w, 4), QPointF(w[3], w[2]), QPointF(w[1], w[0]),
-                            function == META_CHORD ? 1 : function == META_PIE ? 2 : 0);
+                            function == META_CHORD ? 1
+                            : function == META_PIE ? 2
+                                                   : 0);
             break;
         case META_CREATEPENINDIRECT: { // CREATEPENINDIRECT
             TGdiObject pen;
@@ -221,9 +226,13 @@ void PlayWmf(const uint8_t *data, size_t size, TPlayer &player)
             player.AddObject(font);
             break;
         }
-        case META_CREATEPALETTE: case META_CREATEPATTERNBRUSH: case META_CREATEREGION: { // palette, old pattern brush, region: keep the slot taken
+        case META_CREATEPALETTE:
+        case META_CREATEPATTERNBRUSH:
+        case META_CREATEREGION: { // palette, old pattern brush, region: keep the slot taken
             TGdiObject o;
-            o.kind = function == META_CREATEPALETTE ? TGdiObject::Palette : function == META_CREATEPATTERNBRUSH ? TGdiObject::Brush : TGdiObject::Region;
+            o.kind = function == META_CREATEPALETTE        ? TGdiObject::Palette
+                     : function == META_CREATEPATTERNBRUSH ? TGdiObject::Brush
+                                                           : TGdiObject::Region;
             if (function == META_CREATEPATTERNBRUSH)
                 o.brushStyle = 0, o.colour = Qt::gray;
             player.AddObject(o);
@@ -265,7 +274,8 @@ void PlayWmf(const uint8_t *data, size_t size, TPlayer &player)
             player.TextOut(QPointF(w[1], w[0]), text, dx, hasRect ? &rect : nullptr, options & 0x4);
             break;
         }
-        case META_DIBBITBLT: case META_DIBSTRETCHBLT: { // DIBBITBLT, DIBSTRETCHBLT
+        case META_DIBBITBLT:
+        case META_DIBSTRETCHBLT: { // DIBBITBLT, DIBSTRETCHBLT
             const bool stretch = function == META_DIBSTRETCHBLT;
             const uint32_t rop = w.U32(0);
             // The high byte of the function is the count of fixed parameters;

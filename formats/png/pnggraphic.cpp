@@ -83,8 +83,7 @@ void OnRead(png_structp png, png_bytep data, size_t length)
     int64_t got = -1;
     try {
         got = job->stream->Read(data, int64_t(length));
-    } catch (...) {
-    }
+    } catch (...) {}
     if (got != int64_t(length))
         png_error(png, "Read Error");
 }
@@ -224,8 +223,7 @@ void TPngGraphic::LoadImageFromStream(TStream &stream, int)
         else
             throw EPNGError("Invalid color type for bit depth");
         break;
-    default:
-        throw EPNGError("Invalid bit depth");
+    default: throw EPNGError("Invalid bit depth");
     }
     if (job.interlace != PNG_INTERLACE_NONE && job.interlace != PNG_INTERLACE_ADAM7)
         throw EPNGError("Interlace type not valid");

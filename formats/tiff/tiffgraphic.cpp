@@ -131,8 +131,9 @@ public:
         d_ = ReadDirectoryFields(tif_);
         if (d_.compression == COMPRESSION_LZW)
             throw EVantrelError("LZW compression not supported");
-        const bool rgba = d_.compression == COMPRESSION_JPEG || TIFFIsTiled(tif_) || d_.photometric == PHOTOMETRIC_SEPARATED
-                          || d_.photometric == PHOTOMETRIC_YCBCR || d_.bitsPerSample > 8 || d_.planar > 1;
+        const bool rgba = d_.compression == COMPRESSION_JPEG || TIFFIsTiled(tif_)
+                          || d_.photometric == PHOTOMETRIC_SEPARATED || d_.photometric == PHOTOMETRIC_YCBCR
+                          || d_.bitsPerSample > 8 || d_.planar > 1;
 
         scanlineSize_ = TIFFScanlineSize(tif_);
         // Bytes per pixel of the decoded raster. For subsampled YCbCr (JPEG
@@ -323,7 +324,8 @@ bool TiffCompressionAllowed(TImageFormat format, TTiffCompression compression)
     switch (format) {
     case ifBlackWhite: return compression != tcJpeg;
     case ifGray256:
-    case ifRgb24: return compression == tcNone || compression == tcPackbits || compression == tcZLib || compression == tcJpeg;
+    case ifRgb24:
+        return compression == tcNone || compression == tcPackbits || compression == tcZLib || compression == tcJpeg;
     case ifGray16:
     case ifColor16:
     case ifColor256: return compression == tcNone || compression == tcPackbits || compression == tcZLib;
@@ -336,8 +338,8 @@ void TTiffGraphic::SetCompression(TTiffCompression value)
     const TImageFormat format = ImageFormat();
     if (format <= ifRgb24 && !TiffCompressionAllowed(format, value)) {
         char message[160];
-        std::snprintf(message, sizeof message, "%s compression not supported with %s images", TiffCompressionName(value),
-                      ImageFormatDescription(format));
+        std::snprintf(message, sizeof message, "%s compression not supported with %s images",
+                      TiffCompressionName(value), ImageFormatDescription(format));
         throw EVantrelError(message);
     }
     compression_ = value;
@@ -348,8 +350,7 @@ namespace {
 // TIFF offsets count from the file's first byte, and libtiff reads from
 // memory: a TIFF that is not a memory stream starting at 0 is read from a
 // copy of the stream from its position on.
-template <class F>
-auto WithTiffAtStart(TStream &stream, F &&work)
+template <class F> auto WithTiffAtStart(TStream &stream, F &&work)
 {
     std::unique_ptr<TMemoryStream> copy;
     auto *in = dynamic_cast<TMemoryStream *>(&stream);

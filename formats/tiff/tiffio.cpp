@@ -26,7 +26,7 @@ tmsize_t WriteProc(thandle_t handle, void *buffer, tmsize_t size)
 
 toff_t SeekProc(thandle_t handle, toff_t offset, int whence)
 {
-    const TSeekOrigin origin = whence == SEEK_CUR ? TSeekOrigin::soCurrent
+    const TSeekOrigin origin = whence == SEEK_CUR   ? TSeekOrigin::soCurrent
                                : whence == SEEK_END ? TSeekOrigin::soEnd
                                                     : TSeekOrigin::soBeginning;
     try {

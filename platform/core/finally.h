@@ -3,8 +3,7 @@
 //   Finally restore([&] { busy = false; });
 #include <utility>
 
-template <class F>
-class Finally {
+template <class F> class Finally {
 public:
     explicit Finally(F f) : f_(std::move(f)) {}
     ~Finally() { f_(); }

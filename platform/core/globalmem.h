@@ -28,12 +28,22 @@ public:
     TGlobalMemory(const TGlobalMemory &) = delete;
     TGlobalMemory &operator=(const TGlobalMemory &) = delete;
     TGlobalMemory(TGlobalMemory &&o) noexcept : handle_(o.release()) {}
-    TGlobalMemory &operator=(TGlobalMemory &&o) noexcept {
-        if (this != &o) { BorvaneGlobalFree(handle_); handle_ = o.release(); }
+    TGlobalMemory &operator=(TGlobalMemory &&o) noexcept
+    {
+        if (this != &o) {
+            BorvaneGlobalFree(handle_);
+            handle_ = o.release();
+        }
         return *this;
     }
     HGLOBAL get() const { return handle_; }
-    HGLOBAL release() { HGLOBAL h = handle_; handle_ = nullptr; return h; }
+    HGLOBAL release()
+    {
+        HGLOBAL h = handle_;
+        handle_ = nullptr;
+        return h;
+    }
+
 private:
     HGLOBAL handle_ = nullptr;
 };

@@ -8,7 +8,8 @@ namespace {
 
 constexpr int kMaxPort = 65535;
 
-int ParsePort(const QString &text, const QString &whole) {
+int ParsePort(const QString &text, const QString &whole)
+{
     bool ok = false;
     int port = text.toInt(&ok);
     if (!ok || port < 1 || port > kMaxPort)
@@ -16,24 +17,28 @@ int ParsePort(const QString &text, const QString &whole) {
     return port;
 }
 
-void CheckHost(const QString &host, const QString &whole) {
+void CheckHost(const QString &host, const QString &whole)
+{
     if (host.isEmpty() || host.contains(QLatin1Char(' ')) || host.contains(QLatin1Char('\\')))
-        throw EDatabaseError("Invalid server name in \"" + whole.toStdString() +
-                             "\": expected HOST[/PORT]:DATABASE");
+        throw EDatabaseError("Invalid server name in \"" + whole.toStdString() + "\": expected HOST[/PORT]:DATABASE");
 }
 
-}  // namespace
+} // namespace
 
-QString TArchiveChoice::ServerName() const {
-    if (IsLocal()) return {};
+QString TArchiveChoice::ServerName() const
+{
+    if (IsLocal())
+        return {};
     return Port > 0 ? Host + QLatin1Char('/') + QString::number(Port) : Host;
 }
 
-QString TArchiveChoice::DisplayName() const {
+QString TArchiveChoice::DisplayName() const
+{
     return IsLocal() ? QString() : ServerName() + QLatin1Char(':') + Database;
 }
 
-TArchiveChoice ParseArchive(const QString &text) {
+TArchiveChoice ParseArchive(const QString &text)
+{
     const QString whole = text.trimmed();
     // The first colon ends the server part: a path on the server may hold more.
     const int colon = whole.indexOf(QLatin1Char(':'));
@@ -54,7 +59,8 @@ TArchiveChoice ParseArchive(const QString &text) {
     return a;
 }
 
-TArchiveChoice ReadArchiveSettings(QSettings &settings) {
+TArchiveChoice ReadArchiveSettings(QSettings &settings)
+{
     settings.beginGroup(QStringLiteral("Archive"));
     TArchiveChoice a;
     a.Host = settings.value(QStringLiteral("Host")).toString().trimmed();
@@ -62,27 +68,33 @@ TArchiveChoice ReadArchiveSettings(QSettings &settings) {
     a.Database = settings.value(QStringLiteral("Database")).toString().trimmed();
     a.UserName = settings.value(QStringLiteral("UserName")).toString().trimmed();
     settings.endGroup();
-    if (a.Host.isEmpty()) return {};
+    if (a.Host.isEmpty())
+        return {};
     const QString whole = QStringLiteral("%1 in %2").arg(a.Host, settings.fileName());
     CheckHost(a.Host, whole);
-    if (!port.isEmpty()) a.Port = ParsePort(port, whole);
+    if (!port.isEmpty())
+        a.Port = ParsePort(port, whole);
     if (a.Database.isEmpty())
-        throw EDatabaseError("No Database for server " + a.Host.toStdString() + " in " +
-                             settings.fileName().toStdString());
+        throw EDatabaseError("No Database for server " + a.Host.toStdString() + " in "
+                             + settings.fileName().toStdString());
     return a;
 }
 
-void WriteArchiveSettings(QSettings &settings, const TArchiveChoice &archive) {
+void WriteArchiveSettings(QSettings &settings, const TArchiveChoice &archive)
+{
     settings.beginGroup(QStringLiteral("Archive"));
     settings.setValue(QStringLiteral("Host"), archive.Host);
-    if (archive.Port > 0) settings.setValue(QStringLiteral("Port"), archive.Port);
-    else settings.remove(QStringLiteral("Port"));
+    if (archive.Port > 0)
+        settings.setValue(QStringLiteral("Port"), archive.Port);
+    else
+        settings.remove(QStringLiteral("Port"));
     settings.setValue(QStringLiteral("Database"), archive.Database);
     settings.setValue(QStringLiteral("UserName"), archive.UserName);
     settings.endGroup();
 }
 
-QString TakeServerOption(QStringList &args) {
+QString TakeServerOption(QStringList &args)
+{
     QString value;
     for (int i = 0; i < args.size();) {
         const QString &a = args[i];
@@ -93,7 +105,8 @@ QString TakeServerOption(QStringList &args) {
             args.remove(i, 2);
         } else if (a.startsWith(QLatin1String("--server="))) {
             value = a.mid(9);
-            if (value.isEmpty()) throw EDatabaseError("--server needs HOST[/PORT]:DATABASE");
+            if (value.isEmpty())
+                throw EDatabaseError("--server needs HOST[/PORT]:DATABASE");
             args.remove(i);
         } else {
             ++i;
@@ -102,39 +115,48 @@ QString TakeServerOption(QStringList &args) {
     return value;
 }
 
-QString TakeServerOption(int &argc, char **argv) {
+QString TakeServerOption(int &argc, char **argv)
+{
     QStringList args;
-    for (int i = 0; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
+    for (int i = 0; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
     const QString value = TakeServerOption(args);
     // Options were only taken out: what is left is a subsequence of argv.
     int kept = 0;
     for (int i = 0; i < argc; ++i)
-        if (kept < args.size() && QString::fromLocal8Bit(argv[i]) == args[kept]) argv[kept++] = argv[i];
+        if (kept < args.size() && QString::fromLocal8Bit(argv[i]) == args[kept])
+            argv[kept++] = argv[i];
     argc = kept;
     argv[argc] = nullptr;
     return value;
 }
 
-TArchiveChoice ChooseArchive(const QString &serverOption, QSettings &settings) {
+TArchiveChoice ChooseArchive(const QString &serverOption, QSettings &settings)
+{
     TArchiveChoice a = serverOption.isEmpty() ? ReadArchiveSettings(settings) : ParseArchive(serverOption);
-    if (a.IsLocal()) return a;
+    if (a.IsLocal())
+        return a;
     if (!serverOption.isEmpty()) {
         // The command line names the server only; the user stays the file's.
         a.UserName = settings.value(QStringLiteral("Archive/UserName")).toString().trimmed();
     }
-    if (a.UserName.isEmpty()) a.UserName = qEnvironmentVariable("ISC_USER");
+    if (a.UserName.isEmpty())
+        a.UserName = qEnvironmentVariable("ISC_USER");
     a.Password = qEnvironmentVariable("ISC_PASSWORD");
     return a;
 }
 
-void ApplyArchive(const TArchiveChoice &archive, TIBDatabase &db) {
-    if (archive.IsLocal()) return;
+void ApplyArchive(const TArchiveChoice &archive, TIBDatabase &db)
+{
+    if (archive.IsLocal())
+        return;
     db.Server = archive.ServerName();
     db.Path = archive.Database;
     db.UserName = archive.UserName;
     db.Password = archive.Password;
 }
 
-QStringList ArchiveServiceParams(const TArchiveChoice &archive) {
+QStringList ArchiveServiceParams(const TArchiveChoice &archive)
+{
     return {QStringLiteral("user_name=") + archive.UserName, QStringLiteral("password=") + archive.Password};
 }

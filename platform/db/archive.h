@@ -23,9 +23,9 @@ class QSettings;
 class TIBDatabase;
 
 struct TArchiveChoice {
-    QString Host;            // empty: the embedded database beside the program
-    int Port = 0;            // 0: the server's standard port
-    QString Database;        // path or alias on the server
+    QString Host;     // empty: the embedded database beside the program
+    int Port = 0;     // 0: the server's standard port
+    QString Database; // path or alias on the server
     QString UserName;
     QString Password;
 
@@ -43,7 +43,7 @@ TArchiveChoice ParseArchive(const QString &text);
 // Raises EDatabaseError when a host is named without a database or the port
 // is not a port number.
 TArchiveChoice ReadArchiveSettings(QSettings &settings);
-void WriteArchiveSettings(QSettings &settings, const TArchiveChoice &archive);   // never the password
+void WriteArchiveSettings(QSettings &settings, const TArchiveChoice &archive); // never the password
 
 // Takes "--server VALUE" or "--server=VALUE" out of args (the rest stays for
 // the caller) and returns VALUE; empty when the option is absent. Raises

@@ -25,17 +25,17 @@ public:
     TIBDatabase(const TIBDatabase &) = delete;
     TIBDatabase &operator=(const TIBDatabase &) = delete;
 
-    QString Name;            // component name, for messages
-    QString Path;            // database file (or alias on a server)
-    QString Server;          // empty: embedded engine on a local file
+    QString Name;   // component name, for messages
+    QString Path;   // database file (or alias on a server)
+    QString Server; // empty: embedded engine on a local file
     QString UserName = QStringLiteral("SYSDBA");
     QString Password = QStringLiteral("masterkey");
     bool LoginPrompt = false;
     std::function<void()> OnBeforeConnect;
 
     bool Connected() const;
-    void Connect();          // runs OnBeforeConnect, then attaches
-    void Disconnect();       // closes every dataset of the connection, then detaches
+    void Connect();    // runs OnBeforeConnect, then attaches
+    void Disconnect(); // closes every dataset of the connection, then detaches
 
     // Next value of a generator after adding increment; committed at once.
     int64_t GenId(const QString &generator, int increment = 1);

@@ -10,7 +10,8 @@
 
 using namespace Firebird;
 
-void CreateDatabase(TIBDatabase &db, int pageSize) {
+void CreateDatabase(TIBDatabase &db, int pageSize)
+{
     if (db.Server.isEmpty() && QFileInfo::exists(db.Path))
         throw EDatabaseError("Database " + db.Path.toStdString() + " exists already");
     fb::PrepareEnvironment();
@@ -28,14 +29,16 @@ void CreateDatabase(TIBDatabase &db, int pageSize) {
         dpb->insertString(&status, isc_dpb_lc_ctype, "UTF8");
         // A stored page must survive a power cut.
         dpb->insertInt(&status, isc_dpb_force_write, 1);
-        if (db.Server.isEmpty()) dpb->insertString(&status, isc_dpb_config, "Providers=Engine12");
+        if (db.Server.isEmpty())
+            dpb->insertString(&status, isc_dpb_config, "Providers=Engine12");
         QByteArray path = db.ConnectionString().toUtf8();
-        IAttachment *att = prov->createDatabase(&status, path.constData(), dpb->getBufferLength(&status),
-                                                dpb->getBuffer(&status));
+        IAttachment *att =
+            prov->createDatabase(&status, path.constData(), dpb->getBufferLength(&status), dpb->getBuffer(&status));
         att->detach(&status);
     } catch (const FbException &e) {
         QString text = fb::StatusText(e.getStatus());
-        if (dpb) dpb->dispose();
+        if (dpb)
+            dpb->dispose();
         prov->release();
         status.dispose();
         throw EDatabaseError(text.toStdString());
@@ -45,14 +48,16 @@ void CreateDatabase(TIBDatabase &db, int pageSize) {
     status.dispose();
 }
 
-void DropDatabase(TIBDatabase &db) {
+void DropDatabase(TIBDatabase &db)
+{
     db.Disconnect();
     fb::Connection conn;
     conn.Attach(db.ConnectionString(), db.UserName, db.Password, db.Server.isEmpty());
     conn.Drop();
 }
 
-QStringList SplitScript(const QString &script) {
+QStringList SplitScript(const QString &script)
+{
     QStringList out;
     QString term = QStringLiteral(";");
     QString cur;
@@ -60,8 +65,10 @@ QStringList SplitScript(const QString &script) {
     auto flush = [&]() {
         QString s = cur.trimmed();
         cur.clear();
-        if (s.isEmpty()) return;
-        if (s.compare(QLatin1String("COMMIT"), Qt::CaseInsensitive) == 0) return;
+        if (s.isEmpty())
+            return;
+        if (s.compare(QLatin1String("COMMIT"), Qt::CaseInsensitive) == 0)
+            return;
         if (s.startsWith(QLatin1String("SET TERM"), Qt::CaseInsensitive)) {
             term = s.mid(8).trimmed();
             return;
@@ -78,7 +85,8 @@ QStringList SplitScript(const QString &script) {
         } else if (c == QLatin1Char('/') && i + 1 < n && script[i + 1] == QLatin1Char('*')) {
             int j = script.indexOf(QLatin1String("*/"), i + 2);
             j = j < 0 ? n : j + 2;
-            if (!cur.trimmed().isEmpty()) cur += script.mid(i, j - i);
+            if (!cur.trimmed().isEmpty())
+                cur += script.mid(i, j - i);
             i = j;
         } else if (c == QLatin1Char('-') && i + 1 < n && script[i + 1] == QLatin1Char('-')) {
             int j = script.indexOf(QLatin1Char('\n'), i);
@@ -86,7 +94,8 @@ QStringList SplitScript(const QString &script) {
         } else if (script.mid(i, term.size()) == term) {
             flush();
             i += term.size();
-        } else if (cur.trimmed().isEmpty() && script.mid(i, 8).compare(QLatin1String("SET TERM"), Qt::CaseInsensitive) == 0) {
+        } else if (cur.trimmed().isEmpty()
+                   && script.mid(i, 8).compare(QLatin1String("SET TERM"), Qt::CaseInsensitive) == 0) {
             // "SET TERM ^ ;" ends with the old terminator, which may be the new one's twin.
             int end = script.indexOf(term, i + 8);
             end = end < 0 ? n : end;
@@ -102,6 +111,8 @@ QStringList SplitScript(const QString &script) {
     return out;
 }
 
-void ExecuteScript(TIBDatabase &db, const QString &script) {
-    for (const QString &stmt : SplitScript(script)) db.ExecuteImmediate(stmt);
+void ExecuteScript(TIBDatabase &db, const QString &script)
+{
+    for (const QString &stmt : SplitScript(script))
+        db.ExecuteImmediate(stmt);
 }

@@ -10,7 +10,7 @@ class TField;
 
 // Notifications a dataset sends to its data sources and to views (grids).
 enum class TDataEvent {
-    Opened,        // rows fetched, fields bound
+    Opened, // rows fetched, fields bound
     Closed,
     RowsChanged,   // rows added, removed, re-fetched or filtered
     Scrolled,      // another row became current
@@ -24,18 +24,22 @@ public:
     using Listener = std::function<void(TDataEvent, TField *)>;
 
     // Returns the id that removes the listener again.
-    int Add(Listener l) {
+    int Add(Listener l)
+    {
         list_.emplace_back(next_, std::move(l));
         return next_++;
     }
-    void Remove(int id) {
+    void Remove(int id)
+    {
         std::erase_if(list_, [id](const auto &entry) { return entry.first == id; });
     }
     // A listener may add or remove listeners while it runs: the call goes to
     // the listeners there were when the event came.
-    void Notify(TDataEvent e, TField *f) const {
+    void Notify(TDataEvent e, TField *f) const
+    {
         auto copy = list_;
-        for (auto &[id, l] : copy) l(e, f);
+        for (auto &[id, l] : copy)
+            l(e, f);
     }
 
 private:

@@ -9,13 +9,16 @@
 
 TDataSet::TDataSet(TIBDatabase *db) : db_(db) {}
 
-TDataSet::~TDataSet() {
+TDataSet::~TDataSet()
+{
     SetMasterSource(nullptr);
-    for (TDataSource *src : std::vector<TDataSource *>(sources_)) src->SetDataSet(nullptr);
+    for (TDataSource *src : std::vector<TDataSource *>(sources_))
+        src->SetDataSet(nullptr);
 }
 
-TField *TDataSet::AddField(const QString &name, const QString &fieldName, TFieldType type, int size,
-                           bool required, bool visible, const QString &label, int width) {
+TField *TDataSet::AddField(const QString &name, const QString &fieldName, TFieldType type, int size, bool required,
+                           bool visible, const QString &label, int width)
+{
     auto f = std::make_unique<TField>(this, fieldName, type, size);
     f->Name = name;
     f->Required = required;
@@ -29,44 +32,57 @@ TField *TDataSet::AddField(const QString &name, const QString &fieldName, TField
     return fields_.back();
 }
 
-TField *TDataSet::FindField(const QString &fieldName) const {
+TField *TDataSet::FindField(const QString &fieldName) const
+{
     for (TField *f : fields_)
-        if (f->FieldName.compare(fieldName, Qt::CaseInsensitive) == 0) return f;
+        if (f->FieldName.compare(fieldName, Qt::CaseInsensitive) == 0)
+            return f;
     return nullptr;
 }
 
-TField *TDataSet::FieldByName(const QString &fieldName) const {
+TField *TDataSet::FieldByName(const QString &fieldName) const
+{
     TField *f = FindField(fieldName);
-    if (!f) throw EDatabaseError(Name.toStdString() + ": Field '" + fieldName.toStdString() + "' not found");
+    if (!f)
+        throw EDatabaseError(Name.toStdString() + ": Field '" + fieldName.toStdString() + "' not found");
     return f;
 }
 
-QStringList TDataSet::ParamNames() {
+QStringList TDataSet::ParamNames()
+{
     InternalPrepare();
     return selectParamNames_;
 }
 
-void TDataSet::SetParam(const QString &name, const QVariant &value) {
+void TDataSet::SetParam(const QString &name, const QVariant &value)
+{
     InternalPrepare();
     int i = selectParamNames_.indexOf(name.toUpper());
-    if (i < 0) throw EDatabaseError(Name.toStdString() + ": Parameter '" + name.toStdString() + "' not found");
+    if (i < 0)
+        throw EDatabaseError(Name.toStdString() + ": Parameter '" + name.toStdString() + "' not found");
     SetParam(i, value);
 }
 
-void TDataSet::SetParam(int index, const QVariant &value) {
-    if (index < 0) throw EDatabaseError("Parameter index out of range");
-    if (static_cast<size_t>(index) >= params_.size()) params_.resize(index + 1);
+void TDataSet::SetParam(int index, const QVariant &value)
+{
+    if (index < 0)
+        throw EDatabaseError("Parameter index out of range");
+    if (static_cast<size_t>(index) >= params_.size())
+        params_.resize(index + 1);
     params_[index] = value;
 }
 
-QVariant TDataSet::Param(const QString &name) const {
+QVariant TDataSet::Param(const QString &name) const
+{
     int i = selectParamNames_.indexOf(name.toUpper());
     return i >= 0 && static_cast<size_t>(i) < params_.size() ? params_[i] : QVariant();
 }
 
-void TDataSet::SetMasterSource(TDataSource *master) {
+void TDataSet::SetMasterSource(TDataSource *master)
+{
     if (master_) {
-        if (masterListener_ >= 0) master_->RemoveListener(masterListener_);
+        if (masterListener_ >= 0)
+            master_->RemoveListener(masterListener_);
         std::erase(master_->details_, this);
     }
     master_ = master;
@@ -81,24 +97,31 @@ void TDataSet::SetMasterSource(TDataSource *master) {
     }
 }
 
-void TDataSet::ApplyMasterParams() {
-    if (!master_ || !master_->DataSet()) return;
+void TDataSet::ApplyMasterParams()
+{
+    if (!master_ || !master_->DataSet())
+        return;
     TDataSet *m = master_->DataSet();
     for (int i = 0; i < selectParamNames_.size(); ++i) {
         TField *mf = m->FindField(selectParamNames_[i]);
-        if (mf) SetParam(i, m->Active() && !m->IsEmpty() ? mf->Value() : QVariant());
+        if (mf)
+            SetParam(i, m->Active() && !m->IsEmpty() ? mf->Value() : QVariant());
     }
 }
 
-void TDataSet::MasterChanged() {
-    if (!Active()) return;
+void TDataSet::MasterChanged()
+{
+    if (!Active())
+        return;
     std::vector<QVariant> before = params_;
     ApplyMasterParams();
     TDataSet *m = master_ ? master_->DataSet() : nullptr;
-    if (params_ == before && m && m->Active()) return;
+    if (params_ == before && m && m->Active())
+        return;
     // Re-query for the new master row; an unfinished edit here belongs to the
     // old master row and is dropped, as closing a dataset drops it.
-    if (state_ == dsEdit || state_ == dsInsert) Cancel();
+    if (state_ == dsEdit || state_ == dsInsert)
+        Cancel();
     if (!m || !m->Active()) {
         rows_.clear();
         Rebuild(0);
@@ -110,32 +133,41 @@ void TDataSet::MasterChanged() {
     Rebuild(0);
     Notify(TDataEvent::RowsChanged);
     Notify(TDataEvent::Scrolled);
-    if (AfterScroll) AfterScroll(*this);
+    if (AfterScroll)
+        AfterScroll(*this);
 }
 
-void TDataSet::Open() {
-    if (Active()) return;
+void TDataSet::Open()
+{
+    if (Active())
+        return;
     InternalPrepare();
     ApplyMasterParams();
     InternalOpen();
     state_ = dsBrowse;
     Rebuild(0);
     Notify(TDataEvent::Opened);
-    if (AfterOpen) AfterOpen(*this);
-    if (AfterScroll) AfterScroll(*this);
+    if (AfterOpen)
+        AfterOpen(*this);
+    if (AfterScroll)
+        AfterScroll(*this);
 }
 
-void TDataSet::Close() {
-    if (!Active()) return;
-    if (BeforeClose) BeforeClose(*this);
-    if (state_ == dsEdit) InternalEndEdit();
+void TDataSet::Close()
+{
+    if (!Active())
+        return;
+    if (BeforeClose)
+        BeforeClose(*this);
+    if (state_ == dsEdit)
+        InternalEndEdit();
     rows_.clear();
     visible_.clear();
     editRow_.clear();
     oldRow_.clear();
     cur_ = -1;
     eof_ = bof_ = true;
-    filter_ = nullptr;   // a search condition ends with the dataset
+    filter_ = nullptr; // a search condition ends with the dataset
     state_ = dsInactive;
     Notify(TDataEvent::Closed);
 }
@@ -146,22 +178,29 @@ int TDataSet::RecordCount() const { return static_cast<int>(visible_.size()); }
 
 int TDataSet::RecNo() const { return cur_ + 1; }
 
-void TDataSet::SetRecNo(int recNo) {
+void TDataSet::SetRecNo(int recNo)
+{
     CheckActive();
     CheckBrowse();
-    if (visible_.empty()) return;
+    if (visible_.empty())
+        return;
     MoveTo(std::clamp(recNo - 1, 0, static_cast<int>(visible_.size()) - 1));
 }
 
-void TDataSet::CheckActive() const {
-    if (state_ == dsInactive) throw EDatabaseError(Name.toStdString() + ": Cannot perform this operation on a closed dataset");
+void TDataSet::CheckActive() const
+{
+    if (state_ == dsInactive)
+        throw EDatabaseError(Name.toStdString() + ": Cannot perform this operation on a closed dataset");
 }
 
-void TDataSet::CheckBrowse() {
-    if (state_ == dsEdit || state_ == dsInsert) Post();
+void TDataSet::CheckBrowse()
+{
+    if (state_ == dsEdit || state_ == dsInsert)
+        Post();
 }
 
-void TDataSet::Rebuild(int keepRow) {
+void TDataSet::Rebuild(int keepRow)
+{
     visible_.clear();
     for (int i = 0; i < static_cast<int>(rows_.size()); ++i) {
         if (filter_) {
@@ -169,7 +208,8 @@ void TDataSet::Rebuild(int keepRow) {
             visible_.push_back(i);
             cur_ = static_cast<int>(visible_.size()) - 1;
             bool keep = filter_(*this);
-            if (!keep) visible_.pop_back();
+            if (!keep)
+                visible_.pop_back();
         } else {
             visible_.push_back(i);
         }
@@ -183,33 +223,40 @@ void TDataSet::Rebuild(int keepRow) {
     }
 }
 
-void TDataSet::MoveTo(int visibleRow) {
+void TDataSet::MoveTo(int visibleRow)
+{
     int old = cur_;
     cur_ = visibleRow;
     eof_ = bof_ = false;
     if (old != cur_) {
         Notify(TDataEvent::Scrolled);
-        if (AfterScroll) AfterScroll(*this);
+        if (AfterScroll)
+            AfterScroll(*this);
     }
 }
 
-void TDataSet::First() {
+void TDataSet::First()
+{
     CheckActive();
     CheckBrowse();
-    if (visible_.empty()) return;
+    if (visible_.empty())
+        return;
     MoveTo(0);
     bof_ = true;
 }
 
-void TDataSet::Last() {
+void TDataSet::Last()
+{
     CheckActive();
     CheckBrowse();
-    if (visible_.empty()) return;
+    if (visible_.empty())
+        return;
     MoveTo(static_cast<int>(visible_.size()) - 1);
     eof_ = true;
 }
 
-void TDataSet::Next() {
+void TDataSet::Next()
+{
     CheckActive();
     CheckBrowse();
     if (visible_.empty() || cur_ + 1 >= static_cast<int>(visible_.size())) {
@@ -219,7 +266,8 @@ void TDataSet::Next() {
     MoveTo(cur_ + 1);
 }
 
-void TDataSet::Prior() {
+void TDataSet::Prior()
+{
     CheckActive();
     CheckBrowse();
     if (visible_.empty() || cur_ <= 0) {
@@ -229,18 +277,23 @@ void TDataSet::Prior() {
     MoveTo(cur_ - 1);
 }
 
-bool TDataSet::Locate(const QString &fieldName, const QVariant &value) {
+bool TDataSet::Locate(const QString &fieldName, const QVariant &value)
+{
     CheckActive();
     CheckBrowse();
     TField *f = FieldByName(fieldName);
     int col = ColumnOf(f);
-    if (col < 0) return false;
+    if (col < 0)
+        return false;
     for (int i = 0; i < static_cast<int>(visible_.size()); ++i) {
         const QVariant &v = rows_[visible_[i]][col].value;
         bool match;
-        if (f->DataType == ftString) match = !v.isNull() && v.toString() == value.toString();
-        else if (f->DataType == ftInteger) match = !v.isNull() && v.toLongLong() == value.toLongLong();
-        else match = v == value;
+        if (f->DataType == ftString)
+            match = !v.isNull() && v.toString() == value.toString();
+        else if (f->DataType == ftInteger)
+            match = !v.isNull() && v.toLongLong() == value.toLongLong();
+        else
+            match = v == value;
         if (match) {
             MoveTo(i);
             return true;
@@ -249,7 +302,8 @@ bool TDataSet::Locate(const QString &fieldName, const QVariant &value) {
     return false;
 }
 
-void TDataSet::Refresh() {
+void TDataSet::Refresh()
+{
     CheckActive();
     CheckBrowse();
     // The current row is found again by its key after the re-fetch.
@@ -261,7 +315,8 @@ void TDataSet::Refresh() {
     if (!current.empty()) {
         std::vector<int> keyCols;
         for (const QString &k : KeyFields())
-            if (TField *f = FindField(k); f && ColumnOf(f) >= 0) keyCols.push_back(ColumnOf(f));
+            if (TField *f = FindField(k); f && ColumnOf(f) >= 0)
+                keyCols.push_back(ColumnOf(f));
         for (int i = 0; i < static_cast<int>(visible_.size()) && !keyCols.empty(); ++i) {
             const Row &r = rows_[visible_[i]];
             bool same = std::all_of(keyCols.begin(), keyCols.end(), [&](int c) {
@@ -277,7 +332,8 @@ void TDataSet::Refresh() {
     Notify(TDataEvent::Scrolled);
 }
 
-void TDataSet::StartNewRow(bool append) {
+void TDataSet::StartNewRow(bool append)
+{
     CheckActive();
     CheckBrowse();
     Row row(colOfField_.empty() ? 0 : fieldOfColumn_.size());
@@ -285,7 +341,8 @@ void TDataSet::StartNewRow(bool append) {
     int physical = at < static_cast<int>(visible_.size()) ? visible_[at] : static_cast<int>(rows_.size());
     rows_.insert(rows_.begin() + physical, row);
     for (int &v : visible_)
-        if (v >= physical) ++v;
+        if (v >= physical)
+            ++v;
     visible_.insert(visible_.begin() + at, physical);
     cur_ = at;
     eof_ = bof_ = false;
@@ -303,7 +360,8 @@ void TDataSet::StartNewRow(bool append) {
         }
     }
     try {
-        if (OnNewRecord) OnNewRecord(*this);
+        if (OnNewRecord)
+            OnNewRecord(*this);
     } catch (...) {
         // No row is started when its defaults cannot be had.
         Cancel();
@@ -314,12 +372,14 @@ void TDataSet::StartNewRow(bool append) {
     Notify(TDataEvent::Scrolled);
 }
 
-void TDataSet::RemoveCurrentRow() {
+void TDataSet::RemoveCurrentRow()
+{
     int physical = visible_[cur_];
     rows_.erase(rows_.begin() + physical);
     visible_.erase(visible_.begin() + cur_);
     for (int &v : visible_)
-        if (v > physical) --v;
+        if (v > physical)
+            --v;
     if (visible_.empty()) {
         cur_ = -1;
         eof_ = bof_ = true;
@@ -332,9 +392,11 @@ void TDataSet::RemoveCurrentRow() {
 void TDataSet::Insert() { StartNewRow(false); }
 void TDataSet::Append() { StartNewRow(true); }
 
-void TDataSet::Edit() {
+void TDataSet::Edit()
+{
     CheckActive();
-    if (state_ == dsEdit || state_ == dsInsert) return;
+    if (state_ == dsEdit || state_ == dsInsert)
+        return;
     if (visible_.empty()) {
         Insert();
         return;
@@ -346,9 +408,11 @@ void TDataSet::Edit() {
     Notify(TDataEvent::StateChanged);
 }
 
-void TDataSet::Post() {
+void TDataSet::Post()
+{
     CheckActive();
-    if (state_ != dsEdit && state_ != dsInsert) return;
+    if (state_ != dsEdit && state_ != dsInsert)
+        return;
     for (TField *f : fields_) {
         // An empty text is no value either: a name cleared by the user must
         // not be stored as a blank the lists show as nothing.
@@ -356,7 +420,8 @@ void TDataSet::Post() {
         if (f->Required && ColumnOf(f) >= 0 && empty)
             throw EDatabaseError("Field '" + f->Caption().toStdString() + "' must have a value");
     }
-    if (BeforePost) BeforePost(*this);
+    if (BeforePost)
+        BeforePost(*this);
     bool inserting = state_ == dsInsert;
     InternalPost(inserting);
     // Keep blobs as ids: their bytes are read again when asked for.
@@ -366,10 +431,12 @@ void TDataSet::Post() {
     state_ = dsBrowse;
     Notify(TDataEvent::RecordChanged);
     Notify(TDataEvent::StateChanged);
-    if (AfterPost) AfterPost(*this);
+    if (AfterPost)
+        AfterPost(*this);
 }
 
-void TDataSet::Cancel() {
+void TDataSet::Cancel()
+{
     if (state_ == dsInsert) {
         RemoveCurrentRow();
         state_ = dsBrowse;
@@ -390,86 +457,116 @@ void TDataSet::Cancel() {
     }
 }
 
-void TDataSet::Delete() {
+void TDataSet::Delete()
+{
     CheckActive();
     if (state_ == dsInsert) {
         Cancel();
         return;
     }
-    if (state_ == dsEdit) Cancel();
-    if (visible_.empty()) throw EDatabaseError(Name.toStdString() + ": Cannot perform this operation on an empty dataset");
-    if (BeforeDelete) BeforeDelete(*this);
+    if (state_ == dsEdit)
+        Cancel();
+    if (visible_.empty())
+        throw EDatabaseError(Name.toStdString() + ": Cannot perform this operation on an empty dataset");
+    if (BeforeDelete)
+        BeforeDelete(*this);
     oldRow_ = rows_[visible_[cur_]];
     InternalDelete();
     oldRow_.clear();
     RemoveCurrentRow();
     Notify(TDataEvent::RowsChanged);
     Notify(TDataEvent::Scrolled);
-    if (AfterDelete) AfterDelete(*this);
-    if (AfterScroll) AfterScroll(*this);
+    if (AfterDelete)
+        AfterDelete(*this);
+    if (AfterScroll)
+        AfterScroll(*this);
 }
 
-void TDataSet::SetFilter(FilterFn filter) {
+void TDataSet::SetFilter(FilterFn filter)
+{
     CheckActive();
     CheckBrowse();
     int physical = cur_ >= 0 ? visible_[cur_] : -1;
     filter_ = std::move(filter);
     Rebuild(0);
     auto it = std::find(visible_.begin(), visible_.end(), physical);
-    if (it != visible_.end()) cur_ = static_cast<int>(it - visible_.begin());
+    if (it != visible_.end())
+        cur_ = static_cast<int>(it - visible_.begin());
     Notify(TDataEvent::RowsChanged);
     Notify(TDataEvent::Scrolled);
-    if (AfterScroll) AfterScroll(*this);
+    if (AfterScroll)
+        AfterScroll(*this);
 }
 
-const TDataSet::Cell *TDataSet::CellOf(const TField *f) const {
-    if (cur_ < 0 || f->index_ < 0 || static_cast<size_t>(f->index_) >= colOfField_.size()) return nullptr;
+const TDataSet::Cell *TDataSet::CellOf(const TField *f) const
+{
+    if (cur_ < 0 || f->index_ < 0 || static_cast<size_t>(f->index_) >= colOfField_.size())
+        return nullptr;
     int col = colOfField_[f->index_];
-    if (col < 0) return nullptr;
+    if (col < 0)
+        return nullptr;
     const Row &r = (state_ == dsEdit || state_ == dsInsert) ? editRow_ : rows_[visible_[cur_]];
     return static_cast<size_t>(col) < r.size() ? &r[col] : nullptr;
 }
 
-TDataSet::Cell *TDataSet::MutableCellOf(const TField *f) {
-    if (state_ != dsEdit && state_ != dsInsert) return nullptr;
-    if (f->index_ < 0 || static_cast<size_t>(f->index_) >= colOfField_.size()) return nullptr;
+TDataSet::Cell *TDataSet::MutableCellOf(const TField *f)
+{
+    if (state_ != dsEdit && state_ != dsInsert)
+        return nullptr;
+    if (f->index_ < 0 || static_cast<size_t>(f->index_) >= colOfField_.size())
+        return nullptr;
     int col = colOfField_[f->index_];
-    if (col < 0 || static_cast<size_t>(col) >= editRow_.size()) return nullptr;
+    if (col < 0 || static_cast<size_t>(col) >= editRow_.size())
+        return nullptr;
     return &editRow_[col];
 }
 
-QVariant TDataSet::RowValue(int row, int fieldIndex) const {
-    if (row < 0 || row >= static_cast<int>(visible_.size()) || fieldIndex < 0 ||
-        static_cast<size_t>(fieldIndex) >= colOfField_.size())
+QVariant TDataSet::RowValue(int row, int fieldIndex) const
+{
+    if (row < 0 || row >= static_cast<int>(visible_.size()) || fieldIndex < 0
+        || static_cast<size_t>(fieldIndex) >= colOfField_.size())
         return QVariant();
     int col = colOfField_[fieldIndex];
-    if (col < 0) return QVariant();
+    if (col < 0)
+        return QVariant();
     const Row &r = (row == cur_ && (state_ == dsEdit || state_ == dsInsert)) ? editRow_ : rows_[visible_[row]];
     if (fields_[fieldIndex]->DataType == ftBlob)
         return r[col].blobId.isEmpty() && r[col].value.isNull() ? QVariant() : QVariant(QStringLiteral("(BLOB)"));
     return r[col].value;
 }
 
-QByteArray TDataSet::BlobBytes(int fieldIndex) const {
-    if (fieldIndex < 0 || static_cast<size_t>(fieldIndex) >= fields_.size()) return QByteArray();
+QByteArray TDataSet::BlobBytes(int fieldIndex) const
+{
+    if (fieldIndex < 0 || static_cast<size_t>(fieldIndex) >= fields_.size())
+        return QByteArray();
     const Cell *c = CellOf(fields_[fieldIndex]);
-    if (!c) return QByteArray();
-    if (c->blobLoaded) return c->value.toByteArray();
-    if (c->blobId.isEmpty()) return QByteArray();
+    if (!c)
+        return QByteArray();
+    if (c->blobLoaded)
+        return c->value.toByteArray();
+    if (c->blobId.isEmpty())
+        return QByteArray();
     return InternalReadBlob(c->blobId);
 }
 
-int64_t TDataSet::BlobSize(int fieldIndex) const {
-    if (fieldIndex < 0 || static_cast<size_t>(fieldIndex) >= fields_.size()) return 0;
+int64_t TDataSet::BlobSize(int fieldIndex) const
+{
+    if (fieldIndex < 0 || static_cast<size_t>(fieldIndex) >= fields_.size())
+        return 0;
     const Cell *c = CellOf(fields_[fieldIndex]);
-    if (!c) return 0;
-    if (c->blobLoaded) return c->value.toByteArray().size();
-    if (c->blobId.isEmpty()) return 0;
+    if (!c)
+        return 0;
+    if (c->blobLoaded)
+        return c->value.toByteArray().size();
+    if (c->blobId.isEmpty())
+        return 0;
     return InternalBlobSize(c->blobId);
 }
 
-void TDataSet::CutString(const TField *f, QVariant &v) const {
-    if (f->Size <= 0) return;
+void TDataSet::CutString(const TField *f, QVariant &v) const
+{
+    if (f->Size <= 0)
+        return;
     QString s = v.toString();
     // Count characters, not UTF-16 units, so a name is cut where a user sees it cut.
     QList<uint> cps = s.toUcs4();
@@ -481,7 +578,8 @@ void TDataSet::CutString(const TField *f, QVariant &v) const {
 }
 
 void TDataSet::BindColumns(const QStringList &columns, const std::vector<TFieldType> &types,
-                           const std::vector<int> &sizes) {
+                           const std::vector<int> &sizes)
+{
     fieldOfColumn_.assign(columns.size(), -1);
     if (!persistent_) {
         // Fields from the statement's columns, made once.

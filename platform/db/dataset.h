@@ -31,8 +31,8 @@ public:
     TIBDatabase *Database() const { return db_; }
 
     // Persistent fields, in the order the grids show them.
-    TField *AddField(const QString &name, const QString &fieldName, TFieldType type, int size,
-                     bool required, bool visible, const QString &label = {}, int width = 0);
+    TField *AddField(const QString &name, const QString &fieldName, TFieldType type, int size, bool required,
+                     bool visible, const QString &label = {}, int width = 0);
     const std::vector<TField *> &Fields() const { return fields_; }
     TField *FindField(const QString &fieldName) const;   // case ignored
     TField *FieldByName(const QString &fieldName) const; // raises when missing
@@ -56,19 +56,19 @@ public:
     bool Eof() const { return eof_; }
     bool Bof() const { return bof_; }
     int RecordCount() const;
-    int RecNo() const;                 // 1-based; 0 when empty
+    int RecNo() const; // 1-based; 0 when empty
     void SetRecNo(int recNo);
 
     void First();
     void Last();
     void Next();
     void Prior();
-    bool Locate(const QString &fieldName, const QVariant &value);  // exact match
-    void Refresh();                    // re-fetch, keeping the current row
+    bool Locate(const QString &fieldName, const QVariant &value); // exact match
+    void Refresh();                                               // re-fetch, keeping the current row
 
     void Insert();
     void Append();
-    void Edit();                       // on an empty dataset: Insert
+    void Edit(); // on an empty dataset: Insert
     void Post();
     void Cancel();
     void Delete();
@@ -96,7 +96,7 @@ public:
 
     // Row access for views: the visible (filtered) rows, by 0-based index.
     QVariant RowValue(int row, int fieldIndex) const;
-    int CurrentRow() const { return cur_; }   // -1 when empty
+    int CurrentRow() const { return cur_; } // -1 when empty
 
     // Blob bytes of the current row are read from the database on demand;
     // their size is asked of the database without reading them.
@@ -104,7 +104,7 @@ public:
     int64_t BlobSize(int fieldIndex) const;
 
 protected:
-    virtual void InternalOpen() = 0;          // fills rows_ from the select
+    virtual void InternalOpen() = 0; // fills rows_ from the select
     virtual void InternalPost(bool inserting) = 0;
     virtual void InternalDelete() = 0;
     virtual QByteArray InternalReadBlob(const QByteArray &blobId) const = 0;
@@ -118,23 +118,22 @@ protected:
     virtual QStringList KeyFields() const { return {}; }
 
     struct Cell {
-        QVariant value;          // blob: empty until read
-        QByteArray blobId;       // blob: the stored blob's id (8 bytes), empty if null
+        QVariant value;    // blob: empty until read
+        QByteArray blobId; // blob: the stored blob's id (8 bytes), empty if null
         bool blobLoaded = false;
     };
     using Row = std::vector<Cell>;
 
     // For subclasses.
-    void BindColumns(const QStringList &columns, const std::vector<TFieldType> &types,
-                     const std::vector<int> &sizes);
+    void BindColumns(const QStringList &columns, const std::vector<TFieldType> &types, const std::vector<int> &sizes);
     int ColumnOf(const TField *f) const { return colOfField_[f->Index()]; }
-    std::vector<Row> rows_;      // all fetched rows
-    Row editRow_;                // the row being edited or inserted
-    Row oldRow_;                 // the values before editing
+    std::vector<Row> rows_; // all fetched rows
+    Row editRow_;           // the row being edited or inserted
+    Row oldRow_;            // the values before editing
     QStringList selectParamNames_;
     std::vector<QVariant> params_;
-    std::vector<int> fieldOfColumn_;   // column -> field index
-    std::vector<int> colOfField_;      // field index -> column (or -1)
+    std::vector<int> fieldOfColumn_; // column -> field index
+    std::vector<int> colOfField_;    // field index -> column (or -1)
 
 private:
     friend class TField;
@@ -142,12 +141,12 @@ private:
     Cell *MutableCellOf(const TField *f);
     void Notify(TDataEvent e, TField *f = nullptr) { listeners_.Notify(e, f); }
     void SetState(TDataSetState s);
-    void Rebuild(int keepRow);          // recompute the visible list
+    void Rebuild(int keepRow); // recompute the visible list
     void MoveTo(int visibleRow);
     void CheckActive() const;
-    void CheckBrowse();                 // posts nothing: raises when editing
+    void CheckBrowse(); // posts nothing: raises when editing
     void StartNewRow(bool append);
-    void RemoveCurrentRow();            // from the buffer only; the next row becomes current
+    void RemoveCurrentRow(); // from the buffer only; the next row becomes current
     void MasterChanged();
     void ApplyMasterParams();
     void CutString(const TField *f, QVariant &v) const;
@@ -158,12 +157,12 @@ private:
     TDataSource *master_ = nullptr;
     int masterListener_ = -1;
     TDataSetState state_ = dsInactive;
-    std::vector<int> visible_;          // indices into rows_
-    int cur_ = -1;                      // index into visible_
+    std::vector<int> visible_; // indices into rows_
+    int cur_ = -1;             // index into visible_
     bool eof_ = true, bof_ = true;
     FilterFn filter_;
     TDataListeners listeners_;
     bool persistent_ = false;
-    std::vector<TDataSource *> sources_;   // data sources on this dataset
+    std::vector<TDataSource *> sources_; // data sources on this dataset
     friend class TDataSource;
 };

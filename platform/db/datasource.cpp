@@ -4,14 +4,18 @@
 
 TDataSource::TDataSource(TDataSet *ds) { SetDataSet(ds); }
 
-TDataSource::~TDataSource() {
-    for (TDataSet *d : std::vector<TDataSet *>(details_)) d->SetMasterSource(nullptr);
+TDataSource::~TDataSource()
+{
+    for (TDataSet *d : std::vector<TDataSet *>(details_))
+        d->SetMasterSource(nullptr);
     SetDataSet(nullptr);
 }
 
-void TDataSource::SetDataSet(TDataSet *ds) {
+void TDataSource::SetDataSet(TDataSet *ds)
+{
     if (ds_) {
-        if (dsListener_ >= 0) ds_->RemoveListener(dsListener_);
+        if (dsListener_ >= 0)
+            ds_->RemoveListener(dsListener_);
         std::erase(ds_->sources_, this);
     }
     ds_ = ds;
@@ -22,24 +26,28 @@ void TDataSource::SetDataSet(TDataSet *ds) {
     }
 }
 
-void TDataSource::Dispatch(TDataEvent e, TField *f) {
+void TDataSource::Dispatch(TDataEvent e, TField *f)
+{
     listeners_.Notify(e, f);
     switch (e) {
     case TDataEvent::StateChanged:
-        if (OnStateChange) OnStateChange();
+        if (OnStateChange)
+            OnStateChange();
         break;
     case TDataEvent::FieldChanged:
-        if (OnDataChange) OnDataChange(f);
+        if (OnDataChange)
+            OnDataChange(f);
         break;
     case TDataEvent::Opened:
     case TDataEvent::Scrolled:
     case TDataEvent::RecordChanged:
-        if (OnDataChange) OnDataChange(nullptr);
+        if (OnDataChange)
+            OnDataChange(nullptr);
         break;
     case TDataEvent::Closed:
-        if (OnStateChange) OnStateChange();
+        if (OnStateChange)
+            OnStateChange();
         break;
-    case TDataEvent::RowsChanged:
-        break;
+    case TDataEvent::RowsChanged: break;
     }
 }

@@ -32,7 +32,7 @@ private:
     friend class TDataSet;
     void Dispatch(TDataEvent e, TField *f);
     TDataSet *ds_ = nullptr;
-    std::vector<TDataSet *> details_;     // datasets whose master this is
+    std::vector<TDataSet *> details_; // datasets whose master this is
     int dsListener_ = -1;
     TDataListeners listeners_;
 };

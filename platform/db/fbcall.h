@@ -9,8 +9,8 @@
 
 namespace fb {
 
-template <typename F>
-auto Call(F &&f) {
+template <typename F> auto Call(F &&f)
+{
     Firebird::ThrowStatusWrapper status(Master()->getStatus());
     try {
         if constexpr (std::is_void_v<decltype(f(&status))>) {
@@ -28,4 +28,4 @@ auto Call(F &&f) {
     }
 }
 
-}  // namespace fb
+} // namespace fb

@@ -13,26 +13,29 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
-#include <utility>
 #include <unistd.h>
+#include <utility>
 
 using namespace Firebird;
 
 namespace fb {
 
-IMaster *Master() {
+IMaster *Master()
+{
     static IMaster *master = fb_get_master_interface();
     return master;
 }
 
-QString StatusText(const void *status) {
+QString StatusText(const void *status)
+{
     char buf[2048];
     Master()->getUtilInterface()->formatStatus(buf, sizeof buf,
                                                const_cast<IStatus *>(static_cast<const IStatus *>(status)));
     return QString::fromUtf8(buf).trimmed();
 }
 
-void ShutdownEngine() {
+void ShutdownEngine()
+{
     IProvider *prov = Master()->getDispatcher();
     ThrowStatusWrapper status(Master()->getStatus());
     try {
@@ -44,7 +47,8 @@ void ShutdownEngine() {
     prov->release();
 }
 
-void PrepareEnvironment() {
+void PrepareEnvironment()
+{
     // The engine's default lock folder belongs to whichever user made it first
     // and then refuses everyone else: give every user a folder of their own.
     if (qEnvironmentVariableIsEmpty("FIREBIRD_LOCK")) {
@@ -60,44 +64,43 @@ void PrepareEnvironment() {
 
 namespace {
 
-constexpr int kDateOffset = 2400001;  // Julian day of 17 November 1858
+constexpr int kDateOffset = 2400001; // Julian day of 17 November 1858
 
-QDateTime DecodeTimestamp(const ISC_TIMESTAMP &ts) {
+QDateTime DecodeTimestamp(const ISC_TIMESTAMP &ts)
+{
     QDate d = QDate::fromJulianDay(ts.timestamp_date + kDateOffset);
     QTime t = QTime::fromMSecsSinceStartOfDay(static_cast<int>(ts.timestamp_time / 10));
     return QDateTime(d, t);
 }
 
-ISC_TIMESTAMP EncodeTimestamp(const QDateTime &dt) {
+ISC_TIMESTAMP EncodeTimestamp(const QDateTime &dt)
+{
     ISC_TIMESTAMP ts;
     ts.timestamp_date = static_cast<ISC_DATE>(dt.date().toJulianDay() - kDateOffset);
     ts.timestamp_time = static_cast<ISC_TIME>(dt.time().msecsSinceStartOfDay()) * 10;
     return ts;
 }
 
-TFieldType TypeOf(unsigned sqlType) {
+TFieldType TypeOf(unsigned sqlType)
+{
     switch (sqlType & ~1u) {
     case SQL_SHORT:
     case SQL_LONG:
-    case SQL_INT64:
-        return ftInteger;
+    case SQL_INT64: return ftInteger;
     case SQL_TEXT:
-    case SQL_VARYING:
-        return ftString;
+    case SQL_VARYING: return ftString;
     case SQL_TIMESTAMP:
     case SQL_TYPE_DATE:
-    case SQL_TYPE_TIME:
-        return ftDateTime;
-    case SQL_BLOB:
-        return ftBlob;
-    default:
-        return ftUnknown;
+    case SQL_TYPE_TIME: return ftDateTime;
+    case SQL_BLOB: return ftBlob;
+    default: return ftUnknown;
     }
 }
 
-}  // namespace
+} // namespace
 
-QString ConvertNamedParams(const QString &sql, QStringList *names) {
+QString ConvertNamedParams(const QString &sql, QStringList *names)
+{
     QString out;
     out.reserve(sql.size());
     const int n = sql.size();
@@ -105,7 +108,8 @@ QString ConvertNamedParams(const QString &sql, QStringList *names) {
         QChar c = sql[i];
         if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
             int j = i + 1;
-            while (j < n && sql[j] != c) ++j;
+            while (j < n && sql[j] != c)
+                ++j;
             out += sql.mid(i, j + 1 - i);
             i = j + 1;
         } else if (c == QLatin1Char('/') && i + 1 < n && sql[i + 1] == QLatin1Char('*')) {
@@ -118,11 +122,9 @@ QString ConvertNamedParams(const QString &sql, QStringList *names) {
             j = j < 0 ? n : j;
             out += sql.mid(i, j - i);
             i = j;
-        } else if (c == QLatin1Char(':') && i + 1 < n &&
-                   (sql[i + 1].isLetter() || sql[i + 1] == QLatin1Char('_'))) {
+        } else if (c == QLatin1Char(':') && i + 1 < n && (sql[i + 1].isLetter() || sql[i + 1] == QLatin1Char('_'))) {
             int j = i + 1;
-            while (j < n && (sql[j].isLetterOrNumber() || sql[j] == QLatin1Char('_') ||
-                             sql[j] == QLatin1Char('$')))
+            while (j < n && (sql[j].isLetterOrNumber() || sql[j] == QLatin1Char('_') || sql[j] == QLatin1Char('$')))
                 ++j;
             names->append(sql.mid(i + 1, j - i - 1).toUpper());
             out += QLatin1Char('?');
@@ -139,9 +141,12 @@ struct Connection::Prepared {
     IStatement *stmt = nullptr;
     IMessageMetadata *in = nullptr;
     IMessageMetadata *out = nullptr;
-    ~Prepared() {
-        if (in) in->release();
-        if (out) out->release();
+    ~Prepared()
+    {
+        if (in)
+            in->release();
+        if (out)
+            out->release();
         if (stmt) {
             ThrowStatusWrapper st(Master()->getStatus());
             try {
@@ -156,34 +161,33 @@ struct Connection::Prepared {
 
 Connection::Connection() = default;
 
-Connection::~Connection() {
+Connection::~Connection()
+{
     try {
         Detach();
-    } catch (...) {
-    }
+    } catch (...) {}
 }
 
-void Connection::Attach(const QString &connectionString, const QString &user,
-                        const QString &password, bool embedded) {
+void Connection::Attach(const QString &connectionString, const QString &user, const QString &password, bool embedded)
+{
     Detach();
     PrepareEnvironment();
     IUtil *util = Master()->getUtilInterface();
-    IXpbBuilder *dpb = Call([&](ThrowStatusWrapper *s) {
-        return util->getXpbBuilder(s, IXpbBuilder::DPB, nullptr, 0);
-    });
+    IXpbBuilder *dpb =
+        Call([&](ThrowStatusWrapper *s) { return util->getXpbBuilder(s, IXpbBuilder::DPB, nullptr, 0); });
     try {
         Call([&](ThrowStatusWrapper *s) {
             dpb->insertString(s, isc_dpb_user_name, user.toUtf8().constData());
             dpb->insertString(s, isc_dpb_password, password.toUtf8().constData());
             dpb->insertString(s, isc_dpb_lc_ctype, "UTF8");
-            if (embedded) dpb->insertString(s, isc_dpb_config, "Providers=Engine12");
+            if (embedded)
+                dpb->insertString(s, isc_dpb_config, "Providers=Engine12");
         });
         IProvider *prov = Master()->getDispatcher();
         QByteArray path = connectionString.toUtf8();
         try {
             att_ = Call([&](ThrowStatusWrapper *s) {
-                return prov->attachDatabase(s, path.constData(), dpb->getBufferLength(s),
-                                            dpb->getBuffer(s));
+                return prov->attachDatabase(s, path.constData(), dpb->getBufferLength(s), dpb->getBuffer(s));
             });
         } catch (...) {
             prov->release();
@@ -197,9 +201,11 @@ void Connection::Attach(const QString &connectionString, const QString &user,
     dpb->dispose();
 }
 
-void Connection::Detach() {
+void Connection::Detach()
+{
     statements_.clear();
-    if (!att_) return;
+    if (!att_)
+        return;
     IAttachment *att = att_;
     att_ = nullptr;
     ThrowStatusWrapper st(Master()->getStatus());
@@ -211,35 +217,40 @@ void Connection::Detach() {
     st.dispose();
 }
 
-void Connection::Drop() {
-    if (!att_) throw EDatabaseError("Database not connected");
+void Connection::Drop()
+{
+    if (!att_)
+        throw EDatabaseError("Database not connected");
     statements_.clear();
     Call([&](ThrowStatusWrapper *s) { att_->dropDatabase(s); });
-    att_ = nullptr;   // dropDatabase releases the attachment
+    att_ = nullptr; // dropDatabase releases the attachment
 }
 
-ITransaction *Connection::Start(bool readOnly) {
-    if (!att_) throw EDatabaseError("Database not connected");
+ITransaction *Connection::Start(bool readOnly)
+{
+    if (!att_)
+        throw EDatabaseError("Database not connected");
     // Read committed, record versions, wait on conflicts: each dataset sees the
     // last committed data, and no reader holds back garbage collection.
-    const unsigned char tpbRead[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed,
-                                     isc_tpb_rec_version, isc_tpb_nowait};
-    const unsigned char tpbWrite[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed,
-                                      isc_tpb_rec_version, isc_tpb_wait};
+    const unsigned char tpbRead[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed, isc_tpb_rec_version,
+                                     isc_tpb_nowait};
+    const unsigned char tpbWrite[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed, isc_tpb_rec_version,
+                                      isc_tpb_wait};
     return Call([&](ThrowStatusWrapper *s) {
         return readOnly ? att_->startTransaction(s, sizeof tpbRead, tpbRead)
                         : att_->startTransaction(s, sizeof tpbWrite, tpbWrite);
     });
 }
 
-Connection::Prepared &Connection::Prepare(const QString &sql, ITransaction *tra) {
+Connection::Prepared &Connection::Prepare(const QString &sql, ITransaction *tra)
+{
     auto it = statements_.find(sql);
-    if (it != statements_.end()) return *it->second;
+    if (it != statements_.end())
+        return *it->second;
     auto p = std::make_unique<Prepared>();
     QByteArray text = sql.toUtf8();
     p->stmt = Call([&](ThrowStatusWrapper *s) {
-        return att_->prepare(s, tra, 0, text.constData(), SQL_DIALECT_V6,
-                             IStatement::PREPARE_PREFETCH_METADATA);
+        return att_->prepare(s, tra, 0, text.constData(), SQL_DIALECT_V6, IStatement::PREPARE_PREFETCH_METADATA);
     });
     p->in = Call([&](ThrowStatusWrapper *s) { return p->stmt->getInputMetadata(s); });
     p->out = Call([&](ThrowStatusWrapper *s) { return p->stmt->getOutputMetadata(s); });
@@ -251,11 +262,12 @@ Connection::Prepared &Connection::Prepare(const QString &sql, ITransaction *tra)
 namespace {
 
 // Writes one parameter value into the input message in the column's own type.
-void PutParam(ITransaction *tra, IAttachment *att, IMessageMetadata *meta, unsigned i,
-              unsigned char *buf, const QVariant &v, bool blobData) {
+void PutParam(ITransaction *tra, IAttachment *att, IMessageMetadata *meta, unsigned i, unsigned char *buf,
+              const QVariant &v, bool blobData)
+{
     auto call = [](auto &&f) { return Call(f); };
-    short *nullInd = reinterpret_cast<short *>(
-        buf + call([&](ThrowStatusWrapper *s) { return meta->getNullOffset(s, i); }));
+    short *nullInd =
+        reinterpret_cast<short *>(buf + call([&](ThrowStatusWrapper *s) { return meta->getNullOffset(s, i); }));
     unsigned char *data = buf + call([&](ThrowStatusWrapper *s) { return meta->getOffset(s, i); });
     unsigned type = call([&](ThrowStatusWrapper *s) { return meta->getType(s, i); }) & ~1u;
     unsigned length = call([&](ThrowStatusWrapper *s) { return meta->getLength(s, i); });
@@ -310,12 +322,11 @@ void PutParam(ITransaction *tra, IAttachment *att, IMessageMetadata *meta, unsig
         ISC_QUAD id;
         if (!blobData) {
             // An existing blob's id: the engine copies the stored blob.
-            if (bytes.size() != sizeof id) throw EDatabaseError("Invalid blob id");
+            if (bytes.size() != sizeof id)
+                throw EDatabaseError("Invalid blob id");
             std::memcpy(&id, bytes.constData(), sizeof id);
         } else {
-            IBlob *blob = Call([&](ThrowStatusWrapper *s) {
-                return att->createBlob(s, tra, &id, 0, nullptr);
-            });
+            IBlob *blob = Call([&](ThrowStatusWrapper *s) { return att->createBlob(s, tra, &id, 0, nullptr); });
             try {
                 const char *p = bytes.constData();
                 qsizetype left = bytes.size();
@@ -334,13 +345,14 @@ void PutParam(ITransaction *tra, IAttachment *att, IMessageMetadata *meta, unsig
         std::memcpy(data, &id, sizeof id);
         break;
     }
-    default:
-        throw EDatabaseError("Unsupported parameter type");
+    default: throw EDatabaseError("Unsupported parameter type");
     }
 }
 
-QVariant DecodeValue(unsigned type, unsigned length, const unsigned char *data, short nullInd) {
-    if (nullInd) return QVariant();
+QVariant DecodeValue(unsigned type, unsigned length, const unsigned char *data, short nullInd)
+{
+    if (nullInd)
+        return QVariant();
     switch (type) {
     case SQL_SHORT: {
         int16_t x;
@@ -369,7 +381,8 @@ QVariant DecodeValue(unsigned type, unsigned length, const unsigned char *data, 
     }
     case SQL_TEXT: {
         QString s = QString::fromUtf8(reinterpret_cast<const char *>(data), length);
-        while (s.endsWith(QLatin1Char(' '))) s.chop(1);
+        while (s.endsWith(QLatin1Char(' ')))
+            s.chop(1);
         return s;
     }
     case SQL_VARYING: {
@@ -377,17 +390,15 @@ QVariant DecodeValue(unsigned type, unsigned length, const unsigned char *data, 
         std::memcpy(&len, data, sizeof len);
         return QString::fromUtf8(reinterpret_cast<const char *>(data + sizeof len), len);
     }
-    case SQL_BLOB:
-        return QByteArray(reinterpret_cast<const char *>(data), sizeof(ISC_QUAD));
-    default:
-        return QVariant();
+    case SQL_BLOB: return QByteArray(reinterpret_cast<const char *>(data), sizeof(ISC_QUAD));
+    default: return QVariant();
     }
 }
 
-QVariant GetValue(IMessageMetadata *meta, unsigned i, const unsigned char *buf) {
+QVariant GetValue(IMessageMetadata *meta, unsigned i, const unsigned char *buf)
+{
     short nullInd;
-    std::memcpy(&nullInd, buf + Call([&](ThrowStatusWrapper *s) { return meta->getNullOffset(s, i); }),
-                sizeof nullInd);
+    std::memcpy(&nullInd, buf + Call([&](ThrowStatusWrapper *s) { return meta->getNullOffset(s, i); }), sizeof nullInd);
     const unsigned char *data = buf + Call([&](ThrowStatusWrapper *s) { return meta->getOffset(s, i); });
     unsigned type = Call([&](ThrowStatusWrapper *s) { return meta->getType(s, i); }) & ~1u;
     unsigned length = Call([&](ThrowStatusWrapper *s) { return meta->getLength(s, i); });
@@ -397,8 +408,10 @@ QVariant GetValue(IMessageMetadata *meta, unsigned i, const unsigned char *buf) 
 struct Transaction {
     ITransaction *tra;
     explicit Transaction(ITransaction *t) : tra(t) {}
-    ~Transaction() {
-        if (!tra) return;
+    ~Transaction()
+    {
+        if (!tra)
+            return;
         ThrowStatusWrapper st(Master()->getStatus());
         try {
             tra->rollback(&st);
@@ -407,16 +420,18 @@ struct Transaction {
         }
         st.dispose();
     }
-    void Commit() {
+    void Commit()
+    {
         Call([&](ThrowStatusWrapper *s) { tra->commit(s); });
         tra = nullptr;
     }
 };
 
-}  // namespace
+} // namespace
 
-void Connection::Select(const QString &sql, const std::vector<QVariant> &params,
-                        std::vector<Column> *columns, std::vector<Values> *rows) {
+void Connection::Select(const QString &sql, const std::vector<QVariant> &params, std::vector<Column> *columns,
+                        std::vector<Values> *rows)
+{
     Transaction tx(Start(true));
     Prepared &p = Prepare(sql, tx.tra);
     unsigned inLen = Call([&](ThrowStatusWrapper *s) { return p.in->getMessageLength(s); });
@@ -433,7 +448,7 @@ void Connection::Select(const QString &sql, const std::vector<QVariant> &params,
         unsigned type = Call([&](ThrowStatusWrapper *s) { return p.out->getType(s, i); });
         c.type = TypeOf(type);
         unsigned len = Call([&](ThrowStatusWrapper *s) { return p.out->getLength(s, i); });
-        c.size = c.type == ftString ? static_cast<int>(len / 4) : 0;  // UTF-8: 4 bytes a character
+        c.size = c.type == ftString ? static_cast<int>(len / 4) : 0; // UTF-8: 4 bytes a character
         columns->push_back(c);
     }
     unsigned outLen = Call([&](ThrowStatusWrapper *s) { return p.out->getMessageLength(s); });
@@ -446,13 +461,11 @@ void Connection::Select(const QString &sql, const std::vector<QVariant> &params,
         types[i] = Call([&](ThrowStatusWrapper *s) { return p.out->getType(s, i); }) & ~1u;
         lens[i] = Call([&](ThrowStatusWrapper *s) { return p.out->getLength(s, i); });
     }
-    IResultSet *rs = Call([&](ThrowStatusWrapper *s) {
-        return p.stmt->openCursor(s, tx.tra, p.in, inBuf.data(), p.out, 0);
-    });
+    IResultSet *rs =
+        Call([&](ThrowStatusWrapper *s) { return p.stmt->openCursor(s, tx.tra, p.in, inBuf.data(), p.out, 0); });
     rows->clear();
     try {
-        while (Call([&](ThrowStatusWrapper *s) { return rs->fetchNext(s, outBuf.data()); }) ==
-               IStatus::RESULT_OK) {
+        while (Call([&](ThrowStatusWrapper *s) { return rs->fetchNext(s, outBuf.data()); }) == IStatus::RESULT_OK) {
             Values v(outCount);
             for (unsigned i = 0; i < outCount; ++i) {
                 short nullInd;
@@ -471,8 +484,10 @@ void Connection::Select(const QString &sql, const std::vector<QVariant> &params,
 
 EditTransaction::~EditTransaction() { Transaction rollback(tra_); }
 
-std::unique_ptr<EditTransaction> Connection::BeginEdit() {
-    if (!att_) throw EDatabaseError("Database not connected");
+std::unique_ptr<EditTransaction> Connection::BeginEdit()
+{
+    if (!att_)
+        throw EDatabaseError("Database not connected");
     // Snapshot: the update sees the row as it stood when editing began. Wait:
     // an update of the same row that is under way elsewhere is waited for,
     // and refused as a conflict if it commits.
@@ -481,9 +496,9 @@ std::unique_ptr<EditTransaction> Connection::BeginEdit() {
     return std::unique_ptr<EditTransaction>(new EditTransaction(tra));
 }
 
-Values Connection::Execute(const QString &sql, const std::vector<QVariant> &params,
-                           const std::vector<bool> &isBlobData, std::unique_ptr<EditTransaction> edit,
-                           uint64_t *affected) {
+Values Connection::Execute(const QString &sql, const std::vector<QVariant> &params, const std::vector<bool> &isBlobData,
+                           std::unique_ptr<EditTransaction> edit, uint64_t *affected)
+{
     Transaction tx(edit ? std::exchange(edit->tra_, nullptr) : Start(false));
     Prepared &p = Prepare(sql, tx.tra);
     unsigned inLen = Call([&](ThrowStatusWrapper *s) { return p.in->getMessageLength(s); });
@@ -498,13 +513,12 @@ Values Connection::Execute(const QString &sql, const std::vector<QVariant> &para
     Values result;
     unsigned type = Call([&](ThrowStatusWrapper *s) { return p.stmt->getType(s); });
     if (type == isc_info_sql_stmt_select) {
-        IResultSet *rs = Call([&](ThrowStatusWrapper *s) {
-            return p.stmt->openCursor(s, tx.tra, p.in, inBuf.data(), p.out, 0);
-        });
+        IResultSet *rs =
+            Call([&](ThrowStatusWrapper *s) { return p.stmt->openCursor(s, tx.tra, p.in, inBuf.data(), p.out, 0); });
         try {
-            if (Call([&](ThrowStatusWrapper *s) { return rs->fetchNext(s, outBuf.data()); }) ==
-                IStatus::RESULT_OK)
-                for (unsigned i = 0; i < outCount; ++i) result.push_back(GetValue(p.out, i, outBuf.data()));
+            if (Call([&](ThrowStatusWrapper *s) { return rs->fetchNext(s, outBuf.data()); }) == IStatus::RESULT_OK)
+                for (unsigned i = 0; i < outCount; ++i)
+                    result.push_back(GetValue(p.out, i, outBuf.data()));
             Call([&](ThrowStatusWrapper *s) { rs->close(s); });
         } catch (...) {
             rs->release();
@@ -515,9 +529,11 @@ Values Connection::Execute(const QString &sql, const std::vector<QVariant> &para
             p.stmt->execute(s, tx.tra, p.in, inBuf.data(), outCount ? p.out : nullptr,
                             outCount ? outBuf.data() : nullptr);
         });
-        for (unsigned i = 0; i < outCount; ++i) result.push_back(GetValue(p.out, i, outBuf.data()));
+        for (unsigned i = 0; i < outCount; ++i)
+            result.push_back(GetValue(p.out, i, outBuf.data()));
     }
-    if (affected) *affected = Call([&](ThrowStatusWrapper *s) { return p.stmt->getAffectedRecords(s); });
+    if (affected)
+        *affected = Call([&](ThrowStatusWrapper *s) { return p.stmt->getAffectedRecords(s); });
     tx.Commit();
     return result;
 }
@@ -525,21 +541,26 @@ Values Connection::Execute(const QString &sql, const std::vector<QVariant> &para
 namespace {
 
 // The engine's answer to isc_info_blob_total_length; -1 when it gave none.
-int64_t TotalLength(IBlob *blob) {
+int64_t TotalLength(IBlob *blob)
+{
     const unsigned char items[] = {isc_info_blob_total_length};
     unsigned char info[32] = {};
     Call([&](ThrowStatusWrapper *s) { blob->getInfo(s, sizeof items, items, sizeof info, info); });
-    if (info[0] != isc_info_blob_total_length) return -1;
+    if (info[0] != isc_info_blob_total_length)
+        return -1;
     int len = isc_vax_integer(reinterpret_cast<const char *>(info + 1), 2);
-    if (len < 1 || len > 8) return -1;
+    if (len < 1 || len > 8)
+        return -1;
     return isc_portable_integer(info + 3, static_cast<short>(len));
 }
 
-}  // namespace
+} // namespace
 
-int64_t Connection::BlobLength(const QByteArray &blobId) {
+int64_t Connection::BlobLength(const QByteArray &blobId)
+{
     ISC_QUAD id;
-    if (blobId.size() != sizeof id) return 0;
+    if (blobId.size() != sizeof id)
+        return 0;
     std::memcpy(&id, blobId.constData(), sizeof id);
     Transaction tx(Start(true));
     IBlob *blob = Call([&](ThrowStatusWrapper *s) { return att_->openBlob(s, tx.tra, &id, 0, nullptr); });
@@ -555,9 +576,11 @@ int64_t Connection::BlobLength(const QByteArray &blobId) {
     return total < 0 ? 0 : total;
 }
 
-QByteArray Connection::ReadBlob(const QByteArray &blobId) {
+QByteArray Connection::ReadBlob(const QByteArray &blobId)
+{
     ISC_QUAD id;
-    if (blobId.size() != sizeof id) return QByteArray();
+    if (blobId.size() != sizeof id)
+        return QByteArray();
     std::memcpy(&id, blobId.constData(), sizeof id);
     ++blobsRead_;
     Transaction tx(Start(true));
@@ -566,12 +589,14 @@ QByteArray Connection::ReadBlob(const QByteArray &blobId) {
     try {
         // Ask for the length first so the bytes land in one allocation.
         const int64_t total = TotalLength(blob);
-        if (total > 0 && total < (int64_t(1) << 31)) out.reserve(static_cast<qsizetype>(total));
+        if (total > 0 && total < (int64_t(1) << 31))
+            out.reserve(static_cast<qsizetype>(total));
         char buf[65535];
         for (;;) {
             unsigned got = 0;
             int rc = Call([&](ThrowStatusWrapper *s) { return blob->getSegment(s, sizeof buf, buf, &got); });
-            if (rc == IStatus::RESULT_NO_DATA) break;
+            if (rc == IStatus::RESULT_NO_DATA)
+                break;
             out.append(buf, got);
         }
         Call([&](ThrowStatusWrapper *s) { blob->close(s); });
@@ -583,4 +608,4 @@ QByteArray Connection::ReadBlob(const QByteArray &blobId) {
     return out;
 }
 
-}  // namespace fb
+} // namespace fb

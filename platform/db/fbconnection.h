@@ -19,7 +19,7 @@ class IAttachment;
 class ITransaction;
 class IStatement;
 class IMessageMetadata;
-}  // namespace Firebird
+} // namespace Firebird
 
 namespace fb {
 
@@ -40,7 +40,7 @@ QString ConvertNamedParams(const QString &sql, QStringList *names);
 struct Column {
     QString name;
     TFieldType type;
-    int size;       // characters for strings
+    int size; // characters for strings
 };
 
 // One fetched row: values in column order; blob columns hold their 8-byte id
@@ -70,23 +70,21 @@ public:
     Connection();
     ~Connection();
 
-    void Attach(const QString &connectionString, const QString &user, const QString &password,
-                bool embedded);
+    void Attach(const QString &connectionString, const QString &user, const QString &password, bool embedded);
     void Detach();
     // Deletes the attached database; detached afterwards.
     void Drop();
     bool Attached() const { return att_ != nullptr; }
 
     // Runs a select with positional parameters; fills columns and rows.
-    void Select(const QString &sql, const std::vector<QVariant> &params,
-                std::vector<Column> *columns, std::vector<Values> *rows);
+    void Select(const QString &sql, const std::vector<QVariant> &params, std::vector<Column> *columns,
+                std::vector<Values> *rows);
     // Runs a statement that returns at most one row, committed at once.
     // Parameters that are QByteArray with blobs[i] set are written as new blobs.
     // Inside an edit transaction when one is given (it is committed and
     // spent then); affected receives the number of rows the statement changed.
-    Values Execute(const QString &sql, const std::vector<QVariant> &params,
-                   const std::vector<bool> &isBlobData = {}, std::unique_ptr<EditTransaction> edit = {},
-                   uint64_t *affected = nullptr);
+    Values Execute(const QString &sql, const std::vector<QVariant> &params, const std::vector<bool> &isBlobData = {},
+                   std::unique_ptr<EditTransaction> edit = {}, uint64_t *affected = nullptr);
     std::unique_ptr<EditTransaction> BeginEdit();
     QByteArray ReadBlob(const QByteArray &blobId);
     // The stored length of a blob, asked of the engine without reading it.
@@ -103,4 +101,4 @@ private:
     std::map<QString, std::unique_ptr<Prepared>> statements_;
 };
 
-}  // namespace fb
+} // namespace fb

@@ -8,44 +8,43 @@
 // --------------------------------------------------------------------- field
 
 TField::TField(TDataSet *owner, const QString &fieldName, TFieldType type, int size)
-    : FieldName(fieldName), DataType(type), Size(size), owner_(owner) {}
+    : FieldName(fieldName), DataType(type), Size(size), owner_(owner)
+{}
 
-bool TField::IsNull() const {
+bool TField::IsNull() const
+{
     const auto *c = owner_->CellOf(this);
-    if (!c) return true;
-    if (DataType == ftBlob) return c->blobId.isEmpty() && (!c->blobLoaded || c->value.isNull());
+    if (!c)
+        return true;
+    if (DataType == ftBlob)
+        return c->blobId.isEmpty() && (!c->blobLoaded || c->value.isNull());
     return c->value.isNull();
 }
 
-QVariant TField::Value() const {
-    if (DataType == ftBlob) return IsNull() ? QVariant() : QVariant(AsBytes());
+QVariant TField::Value() const
+{
+    if (DataType == ftBlob)
+        return IsNull() ? QVariant() : QVariant(AsBytes());
     const auto *c = owner_->CellOf(this);
     return c ? c->value : QVariant();
 }
 
-void TField::SetValue(const QVariant &v) {
+void TField::SetValue(const QVariant &v)
+{
     owner_->CheckActive();
     if (owner_->state_ != dsEdit && owner_->state_ != dsInsert)
         throw EDatabaseError("Dataset not in edit or insert mode");
     auto *c = owner_->MutableCellOf(this);
-    if (!c) throw EDatabaseError("Field '" + FieldName.toStdString() + "' is not bound to a column");
+    if (!c)
+        throw EDatabaseError("Field '" + FieldName.toStdString() + "' is not bound to a column");
     QVariant value = v;
     if (!value.isNull() && value.isValid()) {
         switch (DataType) {
-        case ftInteger:
-            value = QVariant(value.toLongLong());
-            break;
-        case ftString:
-            owner_->CutString(this, value);
-            break;
-        case ftDateTime:
-            value = value.toDateTime();
-            break;
-        case ftBlob:
-            value = value.toByteArray();
-            break;
-        default:
-            break;
+        case ftInteger: value = QVariant(value.toLongLong()); break;
+        case ftString: owner_->CutString(this, value); break;
+        case ftDateTime: value = value.toDateTime(); break;
+        case ftBlob: value = value.toByteArray(); break;
+        default: break;
         }
     }
     if (DataType == ftBlob) {
@@ -61,15 +60,20 @@ void TField::Clear() { SetValue(QVariant()); }
 int64_t TField::AsInteger() const { return Value().toLongLong(); }
 void TField::SetAsInteger(int64_t v) { SetValue(QVariant(static_cast<qlonglong>(v))); }
 
-QString TField::AsString() const {
+QString TField::AsString() const
+{
     QVariant v = Value();
-    if (v.isNull()) return QString();
-    if (DataType == ftDateTime) return v.toDateTime().toString(QStringLiteral("dd/MM/yyyy"));
-    if (DataType == ftBlob) return QStringLiteral("(BLOB)");
+    if (v.isNull())
+        return QString();
+    if (DataType == ftDateTime)
+        return v.toDateTime().toString(QStringLiteral("dd/MM/yyyy"));
+    if (DataType == ftBlob)
+        return QStringLiteral("(BLOB)");
     return v.toString();
 }
 
-void TField::SetAsString(const QString &v) {
+void TField::SetAsString(const QString &v)
+{
     if (DataType == ftInteger) {
         bool ok = false;
         qlonglong x = v.trimmed().toLongLong(&ok);
@@ -84,26 +88,32 @@ void TField::SetAsString(const QString &v) {
 QDateTime TField::AsDateTime() const { return Value().toDateTime(); }
 void TField::SetAsDateTime(const QDateTime &v) { SetValue(v); }
 
-QByteArray TField::AsBytes() const {
-    if (DataType != ftBlob) return Value().toByteArray();
+QByteArray TField::AsBytes() const
+{
+    if (DataType != ftBlob)
+        return Value().toByteArray();
     return owner_->BlobBytes(index_);
 }
 
 void TField::SetAsBytes(const QByteArray &bytes) { SetValue(QVariant(bytes)); }
 
-int64_t TField::BlobSize() const {
-    if (DataType != ftBlob) return IsNull() ? 0 : AsBytes().size();
+int64_t TField::BlobSize() const
+{
+    if (DataType != ftBlob)
+        return IsNull() ? 0 : AsBytes().size();
     return owner_->BlobSize(index_);
 }
 
-void TField::LoadFromFile(const QString &fileName) {
+void TField::LoadFromFile(const QString &fileName)
+{
     QFile f(fileName);
     if (!f.open(QIODevice::ReadOnly))
         throw EDatabaseError("Cannot open file " + fileName.toStdString() + ". " + f.errorString().toStdString());
     SetAsBytes(f.readAll());
 }
 
-void TField::SaveToFile(const QString &fileName) const {
+void TField::SaveToFile(const QString &fileName) const
+{
     QByteArray bytes = AsBytes();
     QFile f(fileName);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())

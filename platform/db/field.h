@@ -18,28 +18,28 @@ class TField {
 public:
     TField(TDataSet *owner, const QString &fieldName, TFieldType type, int size = 0);
 
-    QString Name;            // component name ("DocumentTableDESCRIPT")
-    QString FieldName;       // column name ("DESCRIPT")
+    QString Name;      // component name ("DocumentTableDESCRIPT")
+    QString FieldName; // column name ("DESCRIPT")
     TFieldType DataType;
-    int Size;                // characters, for strings
+    int Size; // characters, for strings
     bool Required = false;
     bool Visible = true;
-    QString DisplayLabel;    // empty: the field name
-    int DisplayWidth = 0;    // characters; 0: from the size
+    QString DisplayLabel; // empty: the field name
+    int DisplayWidth = 0; // characters; 0: from the size
 
     TDataSet *DataSet() const { return owner_; }
     int Index() const { return index_; }
     QString Caption() const { return DisplayLabel.isEmpty() ? FieldName : DisplayLabel; }
 
     bool IsNull() const;
-    QVariant Value() const;          // blob: QByteArray (read on demand)
+    QVariant Value() const; // blob: QByteArray (read on demand)
     void SetValue(const QVariant &v);
     void Clear();
 
     int64_t AsInteger() const;
     void SetAsInteger(int64_t v);
-    QString AsString() const;        // display text; dates as dd/MM/yyyy
-    void SetAsString(const QString &v);   // cut to Size characters
+    QString AsString() const;           // display text; dates as dd/MM/yyyy
+    void SetAsString(const QString &v); // cut to Size characters
     QDateTime AsDateTime() const;
     void SetAsDateTime(const QDateTime &v);
 

@@ -10,7 +10,8 @@ TIBQuery::TIBQuery(TIBDatabase *db) : TDataSet(db) { db->attachDataset(this); }
 
 TIBQuery::~TIBQuery() { Database()->detachDataset(this); }
 
-void TIBQuery::InternalOpen() {
+void TIBQuery::InternalOpen()
+{
     Database()->Connect();
     InternalPrepare();
     QStringList names;
@@ -34,7 +35,8 @@ void TIBQuery::InternalOpen() {
         Row r(vals.size());
         for (size_t c = 0; c < vals.size(); ++c) {
             if (types[c] == ftBlob) {
-                if (!vals[c].isNull()) r[c].blobId = vals[c].toByteArray();
+                if (!vals[c].isNull())
+                    r[c].blobId = vals[c].toByteArray();
             } else {
                 r[c].value = std::move(vals[c]);
             }
@@ -43,7 +45,8 @@ void TIBQuery::InternalOpen() {
     }
 }
 
-uint64_t TIBQuery::ExecuteModify(const QString &statement, const Row &current, const Row &old) {
+uint64_t TIBQuery::ExecuteModify(const QString &statement, const Row &current, const Row &old)
+{
     QStringList names;
     QString sql = fb::ConvertNamedParams(statement, &names);
     std::vector<QVariant> params;
@@ -51,7 +54,8 @@ uint64_t TIBQuery::ExecuteModify(const QString &statement, const Row &current, c
     for (const QString &n : names) {
         bool isOld = n.startsWith(QLatin1String("OLD_"));
         TField *f = FindField(isOld ? n.mid(4) : n);
-        if (!f && !isOld) f = FindField(n);
+        if (!f && !isOld)
+            f = FindField(n);
         int col = f ? ColumnOf(f) : -1;
         if (col < 0) {
             params.emplace_back();
@@ -79,7 +83,8 @@ uint64_t TIBQuery::ExecuteModify(const QString &statement, const Row &current, c
     return affected;
 }
 
-void TIBQuery::InternalEdit() {
+void TIBQuery::InternalEdit()
+{
     // Only a server has other desks whose posts could meet this one; on the
     // embedded engine the program is the only writer.
     edit_.reset();
@@ -91,8 +96,10 @@ void TIBQuery::InternalEdit() {
 
 void TIBQuery::InternalEndEdit() { edit_.reset(); }
 
-void TIBQuery::InternalPrepare() {
-    if (preparedSelect_ == SelectSQL && !SelectSQL.isEmpty()) return;
+void TIBQuery::InternalPrepare()
+{
+    if (preparedSelect_ == SelectSQL && !SelectSQL.isEmpty())
+        return;
     QStringList names;
     fb::ConvertNamedParams(SelectSQL, &names);
     selectParamNames_ = names;
@@ -100,18 +107,22 @@ void TIBQuery::InternalPrepare() {
     preparedSelect_ = SelectSQL;
 }
 
-QStringList TIBQuery::KeyFields() const {
+QStringList TIBQuery::KeyFields() const
+{
     // The delete statement names the row by its old key values.
     QStringList names, keys;
     fb::ConvertNamedParams(DeleteSQL, &names);
     for (const QString &n : names)
-        if (n.startsWith(QLatin1String("OLD_"))) keys << n.mid(4);
+        if (n.startsWith(QLatin1String("OLD_")))
+            keys << n.mid(4);
     return keys;
 }
 
-void TIBQuery::InternalPost(bool inserting) {
+void TIBQuery::InternalPost(bool inserting)
+{
     bool wroteBlob = false;
-    for (const Cell &c : editRow_) wroteBlob |= c.blobLoaded;
+    for (const Cell &c : editRow_)
+        wroteBlob |= c.blobLoaded;
     if (inserting) {
         ExecuteModify(InsertSQL, editRow_, oldRow_);
     } else if (ExecuteModify(ModifySQL, editRow_, oldRow_) == 0) {
@@ -121,19 +132,22 @@ void TIBQuery::InternalPost(bool inserting) {
     }
     // A written blob is known by its new stored id only after the commit:
     // read the row back so its bytes need not stay in memory.
-    if (wroteBlob) RefetchCurrent();
+    if (wroteBlob)
+        RefetchCurrent();
 }
 
-void TIBQuery::RefetchCurrent() {
+void TIBQuery::RefetchCurrent()
+{
     // "UPDATE table SET ... WHERE cond" gives the table and the condition.
     static const QRegularExpression re(QStringLiteral("^\\s*UPDATE\\s+(\\S+)\\s+SET\\s.*\\sWHERE\\s(.*)$"),
-                                       QRegularExpression::CaseInsensitiveOption |
-                                           QRegularExpression::DotMatchesEverythingOption);
+                                       QRegularExpression::CaseInsensitiveOption
+                                           | QRegularExpression::DotMatchesEverythingOption);
     QRegularExpressionMatch m = re.match(ModifySQL);
-    if (!m.hasMatch()) return;
+    if (!m.hasMatch())
+        return;
     QStringList names;
-    QString sql = fb::ConvertNamedParams(
-        QStringLiteral("SELECT * FROM %1 WHERE %2").arg(m.captured(1), m.captured(2)), &names);
+    QString sql =
+        fb::ConvertNamedParams(QStringLiteral("SELECT * FROM %1 WHERE %2").arg(m.captured(1), m.captured(2)), &names);
     std::vector<QVariant> params;
     for (const QString &n : names) {
         TField *f = FindField(n.startsWith(QLatin1String("OLD_")) ? n.mid(4) : n);
@@ -143,11 +157,13 @@ void TIBQuery::RefetchCurrent() {
     std::vector<fb::Column> cols;
     std::vector<fb::Values> rows;
     Database()->impl()->conn.Select(sql, params, &cols, &rows);
-    if (rows.size() != 1) return;
+    if (rows.size() != 1)
+        return;
     for (size_t c = 0; c < cols.size(); ++c) {
         TField *f = FindField(cols[c].name);
         int col = f ? ColumnOf(f) : -1;
-        if (col < 0) continue;
+        if (col < 0)
+            continue;
         Cell &cell = editRow_[col];
         if (cols[c].type == ftBlob) {
             cell.value = QVariant();
@@ -161,10 +177,12 @@ void TIBQuery::RefetchCurrent() {
 
 void TIBQuery::InternalDelete() { ExecuteModify(DeleteSQL, oldRow_, oldRow_); }
 
-QByteArray TIBQuery::InternalReadBlob(const QByteArray &blobId) const {
+QByteArray TIBQuery::InternalReadBlob(const QByteArray &blobId) const
+{
     return Database()->impl()->conn.ReadBlob(blobId);
 }
 
-int64_t TIBQuery::InternalBlobSize(const QByteArray &blobId) const {
+int64_t TIBQuery::InternalBlobSize(const QByteArray &blobId) const
+{
     return Database()->impl()->conn.BlobLength(blobId);
 }

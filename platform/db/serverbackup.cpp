@@ -6,8 +6,10 @@
 namespace {
 
 void Run(TIBService &service, const TArchiveChoice &archive, const TServiceLine &line, const QString &finalText,
-         const char *whatStopped) {
-    if (archive.IsLocal()) throw EDatabaseError("No server named for a backup or restore on a server");
+         const char *whatStopped)
+{
+    if (archive.IsLocal())
+        throw EDatabaseError("No server named for a backup or restore on a server");
     service.ServerName = archive.ServerName();
     service.LoginPrompt = false;
     service.Params = ArchiveServiceParams(archive);
@@ -15,14 +17,16 @@ void Run(TIBService &service, const TArchiveChoice &archive, const TServiceLine 
     service.Attach();
     WithAttached(service, [&] {
         service.ServiceStart();
-        if (!ReadServiceReport(service, line, finalText)) throw EDatabaseError(whatStopped);
+        if (!ReadServiceReport(service, line, finalText))
+            throw EDatabaseError(whatStopped);
     });
 }
 
 // The server's restore service writes over a database file that exists and
 // that nobody has open, even when asked to create a new one: only a name that
 // cannot be opened is a new database.
-void CheckNewDatabase(const TArchiveChoice &archive, const QString &newDatabase) {
+void CheckNewDatabase(const TArchiveChoice &archive, const QString &newDatabase)
+{
     TIBDatabase probe;
     TArchiveChoice target = archive;
     target.Database = newDatabase;
@@ -30,17 +34,19 @@ void CheckNewDatabase(const TArchiveChoice &archive, const QString &newDatabase)
     try {
         probe.Connect();
     } catch (const EDatabaseError &e) {
-        if (QString::fromUtf8(e.what()).contains(QLatin1String("Error while trying to open file"))) return;
+        if (QString::fromUtf8(e.what()).contains(QLatin1String("Error while trying to open file")))
+            return;
         throw;
     }
     probe.Disconnect();
-    throw EDatabaseError("Database " + newDatabase.toStdString() + " exists already on " +
-                         archive.ServerName().toStdString() + ": restore into a new database");
+    throw EDatabaseError("Database " + newDatabase.toStdString() + " exists already on "
+                         + archive.ServerName().toStdString() + ": restore into a new database");
 }
 
-}  // namespace
+} // namespace
 
-void BackupArchiveOnServer(const TArchiveChoice &archive, const QString &backupFile, const TServiceLine &line) {
+void BackupArchiveOnServer(const TArchiveChoice &archive, const QString &backupFile, const TServiceLine &line)
+{
     TIBBackupService service;
     service.DatabaseName = archive.Database;
     service.BackupFile = QStringList{backupFile};
@@ -51,8 +57,9 @@ void BackupArchiveOnServer(const TArchiveChoice &archive, const QString &backupF
         "Backup incomplete: the backup service stopped before it had finished");
 }
 
-void RestoreArchiveOnServer(const TArchiveChoice &archive, const QString &backupFile,
-                            const QString &newDatabase, const TServiceLine &line) {
+void RestoreArchiveOnServer(const TArchiveChoice &archive, const QString &backupFile, const QString &newDatabase,
+                            const TServiceLine &line)
+{
     CheckNewDatabase(archive, newDatabase);
     TIBRestoreService service;
     service.DatabaseName = QStringList{newDatabase};

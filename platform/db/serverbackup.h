@@ -29,5 +29,5 @@ void BackupArchiveOnServer(const TArchiveChoice &archive, const QString &backupF
 // the server), page size 4096 and 3000 page buffers. Raises EDatabaseError
 // with the engine's message (a file that exists already, a damaged or
 // cut-short backup); the database in use is never touched.
-void RestoreArchiveOnServer(const TArchiveChoice &archive, const QString &backupFile,
-                            const QString &newDatabase, const TServiceLine &line);
+void RestoreArchiveOnServer(const TArchiveChoice &archive, const QString &backupFile, const QString &newDatabase,
+                            const TServiceLine &line);

@@ -20,20 +20,27 @@ public:
     explicit Spb(unsigned kind)
         : b_(Call([&](ThrowStatusWrapper *s) {
               return fb::Master()->getUtilInterface()->getXpbBuilder(s, kind, nullptr, 0);
-          })) {}
+          }))
+    {}
     ~Spb() { b_->dispose(); }
     Spb(const Spb &) = delete;
     Spb &operator=(const Spb &) = delete;
 
-    void Tag(unsigned char tag) { Call([&](ThrowStatusWrapper *s) { b_->insertTag(s, tag); }); }
-    void Int(unsigned char tag, int value) {
+    void Tag(unsigned char tag)
+    {
+        Call([&](ThrowStatusWrapper *s) { b_->insertTag(s, tag); });
+    }
+    void Int(unsigned char tag, int value)
+    {
         Call([&](ThrowStatusWrapper *s) { b_->insertInt(s, tag, value); });
     }
-    void String(unsigned char tag, const QString &value) {
+    void String(unsigned char tag, const QString &value)
+    {
         QByteArray bytes = value.toUtf8();
         Call([&](ThrowStatusWrapper *s) { b_->insertString(s, tag, bytes.constData()); });
     }
-    QByteArray Bytes() {
+    QByteArray Bytes()
+    {
         return Call([&](ThrowStatusWrapper *s) {
             return QByteArray(reinterpret_cast<const char *>(b_->getBuffer(s)),
                               static_cast<int>(b_->getBufferLength(s)));
@@ -44,7 +51,8 @@ private:
     IXpbBuilder *b_;
 };
 
-int LengthOrThrow(long long length, const QString &entry) {
+int LengthOrThrow(long long length, const QString &entry)
+{
     if (length < 0 || length > 0x7fffffff)
         throw EDatabaseError("File length out of range in \"" + entry.toStdString() + "\"");
     return static_cast<int>(length);
@@ -52,28 +60,28 @@ int LengthOrThrow(long long length, const QString &entry) {
 
 // gbak reports a failure in its output as "gbak: ERROR:..." lines before the
 // service ends; they are the message when the engine gives no status.
-bool IsErrorLine(const QString &line) {
-    return line.contains(QLatin1String("ERROR:"));
-}
+bool IsErrorLine(const QString &line) { return line.contains(QLatin1String("ERROR:")); }
 
-}  // namespace
+} // namespace
 
 TIBService::TIBService() = default;
 
-TIBService::~TIBService() {
+TIBService::~TIBService()
+{
     try {
         Detach();
-    } catch (...) {
-    }
+    } catch (...) {}
 }
 
-void TIBService::Attach() {
+void TIBService::Attach()
+{
     Detach();
     fb::PrepareEnvironment();
     Spb spb(IXpbBuilder::SPB_ATTACH);
     for (const QString &line : Params) {
         int eq = line.indexOf(QLatin1Char('='));
-        if (eq < 0) continue;
+        if (eq < 0)
+            continue;
         QString name = line.left(eq).trimmed().toLower();
         QString value = line.mid(eq + 1).trimmed();
         if (name == QLatin1String("user_name"))
@@ -84,10 +92,11 @@ void TIBService::Attach() {
             throw EDatabaseError("Unknown service parameter \"" + line.toStdString() + "\"");
     }
     // No server named: the engine inside this process, as the connection uses.
-    if (ServerName.isEmpty()) spb.String(isc_spb_config, QStringLiteral("Providers=Engine12"));
+    if (ServerName.isEmpty())
+        spb.String(isc_spb_config, QStringLiteral("Providers=Engine12"));
     QByteArray bytes = spb.Bytes();
-    QByteArray service = ServerName.isEmpty() ? QByteArray("service_mgr")
-                                              : (ServerName + QStringLiteral(":service_mgr")).toUtf8();
+    QByteArray service =
+        ServerName.isEmpty() ? QByteArray("service_mgr") : (ServerName + QStringLiteral(":service_mgr")).toUtf8();
     IProvider *prov = fb::Master()->getDispatcher();
     try {
         svc_ = Call([&](ThrowStatusWrapper *s) {
@@ -102,7 +111,8 @@ void TIBService::Attach() {
     eof_ = true;
 }
 
-void TIBService::WaitUntilStopped() {
+void TIBService::WaitUntilStopped()
+{
     // A failed service reports its error while its thread is still closing
     // down; detaching then and leaving the process soon after lets that
     // thread run on into an unloaded engine. Bounded: a server that never
@@ -115,17 +125,20 @@ void TIBService::WaitUntilStopped() {
         try {
             svc_->query(&status, 0, nullptr, 1, &item, sizeof buf, buf);
             running = buf[0] == isc_info_svc_running && isc_portable_integer(buf + 1, 4) != 0;
-        } catch (const FbException &) {
-        }
+        } catch (const FbException &) {}
         status.dispose();
-        if (!running) return;
+        if (!running)
+            return;
         QThread::msleep(10);
     }
 }
 
-void TIBService::Detach() {
-    if (!svc_) return;
-    if (started_) WaitUntilStopped();
+void TIBService::Detach()
+{
+    if (!svc_)
+        return;
+    if (started_)
+        WaitUntilStopped();
     started_ = false;
     IService *svc = svc_;
     svc_ = nullptr;
@@ -143,11 +156,14 @@ void TIBService::Detach() {
     status.dispose();
 }
 
-void TIBService::CheckActive() const {
-    if (!svc_) throw EDatabaseError("Service is not attached");
+void TIBService::CheckActive() const
+{
+    if (!svc_)
+        throw EDatabaseError("Service is not attached");
 }
 
-void TIBService::Start(const QByteArray &spb) {
+void TIBService::Start(const QByteArray &spb)
+{
     CheckActive();
     errorLines_.clear();
     Call([&](ThrowStatusWrapper *s) {
@@ -157,15 +173,15 @@ void TIBService::Start(const QByteArray &spb) {
     started_ = true;
 }
 
-QString TIBService::GetNextLine() {
+QString TIBService::GetNextLine()
+{
     CheckActive();
-    if (eof_) return QString();
+    if (eof_)
+        return QString();
     const unsigned char items[] = {isc_info_svc_line};
     // One line never comes close to this; the engine cuts longer ones.
     unsigned char buf[16384];
-    Call([&](ThrowStatusWrapper *s) {
-        svc_->query(s, 0, nullptr, sizeof items, items, sizeof buf, buf);
-    });
+    Call([&](ThrowStatusWrapper *s) { svc_->query(s, 0, nullptr, sizeof items, items, sizeof buf, buf); });
     QString line;
     bool ended = true;
     for (unsigned pos = 0; pos < sizeof buf && buf[pos] != isc_info_end;) {
@@ -173,24 +189,28 @@ QString TIBService::GetNextLine() {
         if (tag == isc_info_svc_line && pos + 2 <= sizeof buf) {
             unsigned len = static_cast<unsigned>(isc_portable_integer(buf + pos, 2));
             pos += 2;
-            if (len > sizeof buf - pos) len = sizeof buf - pos;
+            if (len > sizeof buf - pos)
+                len = sizeof buf - pos;
             line = QString::fromUtf8(reinterpret_cast<const char *>(buf + pos), static_cast<int>(len));
             pos += len;
             ended = len == 0;
         } else {
-            break;   // isc_info_truncated or an item we did not ask for
+            break; // isc_info_truncated or an item we did not ask for
         }
     }
     if (!ended) {
-        if (IsErrorLine(line)) errorLines_ << line.trimmed();
+        if (IsErrorLine(line))
+            errorLines_ << line.trimmed();
         return line;
     }
     eof_ = true;
-    if (!errorLines_.isEmpty()) throw EDatabaseError(errorLines_.join(QLatin1Char('\n')).toStdString());
+    if (!errorLines_.isEmpty())
+        throw EDatabaseError(errorLines_.join(QLatin1Char('\n')).toStdString());
     return QString();
 }
 
-void TIBService::SplitFileEntry(const QString &entry, QString *name, long long *length) {
+void TIBService::SplitFileEntry(const QString &entry, QString *name, long long *length)
+{
     int eq = entry.lastIndexOf(QLatin1Char('='));
     *length = -1;
     if (eq < 0) {
@@ -208,10 +228,13 @@ void TIBService::SplitFileEntry(const QString &entry, QString *name, long long *
     *length = n;
 }
 
-void TIBBackupService::ServiceStart() {
+void TIBBackupService::ServiceStart()
+{
     CheckActive();
-    if (DatabaseName.isEmpty()) throw EDatabaseError("Backup service: no database name");
-    if (BackupFile.isEmpty()) throw EDatabaseError("Backup service: no backup file");
+    if (DatabaseName.isEmpty())
+        throw EDatabaseError("Backup service: no database name");
+    if (BackupFile.isEmpty())
+        throw EDatabaseError("Backup service: no backup file");
     Spb spb(IXpbBuilder::SPB_START);
     spb.Tag(isc_action_svc_backup);
     spb.String(isc_spb_dbname, DatabaseName);
@@ -220,23 +243,28 @@ void TIBBackupService::ServiceStart() {
         long long length;
         SplitFileEntry(entry, &name, &length);
         spb.String(isc_spb_bkp_file, name);
-        if (length >= 0) spb.Int(isc_spb_bkp_length, LengthOrThrow(length, entry));
+        if (length >= 0)
+            spb.Int(isc_spb_bkp_length, LengthOrThrow(length, entry));
     }
-    if (Verbose) spb.Tag(isc_spb_verbose);
+    if (Verbose)
+        spb.Tag(isc_spb_verbose);
     spb.Int(isc_spb_options, static_cast<int>(Options));
     Start(spb.Bytes());
 }
 
-void TIBRestoreService::ServiceStart() {
+void TIBRestoreService::ServiceStart()
+{
     CheckActive();
-    if (DatabaseName.isEmpty()) throw EDatabaseError("Restore service: no database name");
-    if (BackupFile.isEmpty()) throw EDatabaseError("Restore service: no backup file");
+    if (DatabaseName.isEmpty())
+        throw EDatabaseError("Restore service: no database name");
+    if (BackupFile.isEmpty())
+        throw EDatabaseError("Restore service: no backup file");
     Spb spb(IXpbBuilder::SPB_START);
     spb.Tag(isc_action_svc_restore);
     for (const QString &entry : BackupFile) {
         QString name;
         long long length;
-        SplitFileEntry(entry, &name, &length);   // a length means nothing when reading
+        SplitFileEntry(entry, &name, &length); // a length means nothing when reading
         spb.String(isc_spb_bkp_file, name);
     }
     for (const QString &entry : DatabaseName) {
@@ -244,23 +272,30 @@ void TIBRestoreService::ServiceStart() {
         long long length;
         SplitFileEntry(entry, &name, &length);
         spb.String(isc_spb_dbname, name);
-        if (length >= 0) spb.Int(isc_spb_res_length, LengthOrThrow(length, entry));
+        if (length >= 0)
+            spb.Int(isc_spb_res_length, LengthOrThrow(length, entry));
     }
-    if (PageBuffers > 0) spb.Int(isc_spb_res_buffers, PageBuffers);
-    if (PageSize > 0) spb.Int(isc_spb_res_page_size, PageSize);
-    if (Verbose) spb.Tag(isc_spb_verbose);
+    if (PageBuffers > 0)
+        spb.Int(isc_spb_res_buffers, PageBuffers);
+    if (PageSize > 0)
+        spb.Int(isc_spb_res_page_size, PageSize);
+    if (Verbose)
+        spb.Tag(isc_spb_verbose);
     spb.Int(isc_spb_options, static_cast<int>(Options));
     Start(spb.Bytes());
 }
 
-bool ReadServiceReport(TIBService &service, const std::function<void(const QString &)> &line,
-                       const QString &finalText) {
+bool ReadServiceReport(TIBService &service, const std::function<void(const QString &)> &line, const QString &finalText)
+{
     bool finished = false;
     while (!service.Eof()) {
         QString text = service.GetNextLine();
-        if (service.Eof()) break;   // the end of the output, not a line
-        if (text.contains(finalText)) finished = true;
-        if (line) line(text);
+        if (service.Eof())
+            break; // the end of the output, not a line
+        if (text.contains(finalText))
+            finished = true;
+        if (line)
+            line(text);
     }
     return finished;
 }

@@ -33,8 +33,8 @@ public:
     TIBService(const TIBService &) = delete;
     TIBService &operator=(const TIBService &) = delete;
 
-    QString ServerName;      // empty: the embedded engine
-    QStringList Params;      // "user_name=..." and "password=..." lines
+    QString ServerName; // empty: the embedded engine
+    QStringList Params; // "user_name=..." and "password=..." lines
     bool LoginPrompt = false;
     bool Verbose = false;
 
@@ -75,8 +75,8 @@ enum TBackupOption {
 class TIBBackupService : public TIBService {
 public:
     QString DatabaseName;
-    QStringList BackupFile;  // "file" or "file = length"
-    unsigned Options = 0;    // TBackupOption bits
+    QStringList BackupFile; // "file" or "file = length"
+    unsigned Options = 0;   // TBackupOption bits
     void ServiceStart() override;
 };
 
@@ -87,11 +87,11 @@ enum TRestoreOption {
 
 class TIBRestoreService : public TIBService {
 public:
-    QStringList DatabaseName;   // "file" or "file = length" (a database in several files)
+    QStringList DatabaseName; // "file" or "file = length" (a database in several files)
     QStringList BackupFile;
-    unsigned Options = CreateNewDB;  // TRestoreOption bits
-    int PageSize = 0;         // 0: the page size of the backup
-    int PageBuffers = 0;      // 0: the engine's default
+    unsigned Options = CreateNewDB; // TRestoreOption bits
+    int PageSize = 0;               // 0: the page size of the backup
+    int PageBuffers = 0;            // 0: the engine's default
     void ServiceStart() override;
 };
 
@@ -104,16 +104,14 @@ inline const QString kRestoreFinishedText = QStringLiteral("finishing, closing, 
 
 // Runs `run` on an attached service and detaches it whatever happened; an
 // error of the run itself wins over one of the detach.
-template <typename F>
-void WithAttached(TIBService &service, F &&run)
+template <typename F> void WithAttached(TIBService &service, F &&run)
 {
     try {
         run();
     } catch (...) {
         try {
             service.Detach();
-        } catch (...) {
-        }
+        } catch (...) {}
         throw;
     }
     service.Detach();
@@ -121,8 +119,7 @@ void WithAttached(TIBService &service, F &&run)
 
 // Runs a started service to the end of its output, handing on every line.
 // Returns true when one of the lines contained finalText.
-bool ReadServiceReport(TIBService &service, const std::function<void(const QString &)> &line,
-                       const QString &finalText);
+bool ReadServiceReport(TIBService &service, const std::function<void(const QString &)> &line, const QString &finalText);
 
 // Waits for the engine's own threads (a service still closing down, for one)
 // and stops the embedded engine. Command-line programs call it before they

@@ -18,11 +18,13 @@ namespace {
 class TSourceWindow : public QDialog {
 public:
     std::function<void()> onCancel;
-    void reject() override {
-        if (onCancel) onCancel();
+    void reject() override
+    {
+        if (onCancel)
+            onCancel();
     }
 };
-}  // namespace
+} // namespace
 
 struct TSaneDialog::Impl {
     TSaneOptions &options;
@@ -37,31 +39,42 @@ struct TSaneDialog::Impl {
 
     explicit Impl(TSaneOptions &o, Callbacks c) : options(o), callbacks(std::move(c)) {}
 
-    QComboBox *StringChoice(const char *name) {
+    QComboBox *StringChoice(const char *name)
+    {
         const auto values = options.Strings(name);
-        if (values.empty()) return nullptr;
+        if (values.empty())
+            return nullptr;
         auto *box = new QComboBox;
-        for (const auto &v : values) box->addItem(QString::fromStdString(v));
-        if (auto current = options.String(name)) box->setCurrentText(QString::fromStdString(*current));
+        for (const auto &v : values)
+            box->addItem(QString::fromStdString(v));
+        if (auto current = options.String(name))
+            box->setCurrentText(QString::fromStdString(*current));
         return box;
     }
 
-    void Apply() {
-        if (mode) options.SetString("mode", mode->currentText().toStdString());
-        if (source) options.SetString("source", source->currentText().toStdString());
-        if (resolutionList) options.SetNumber("resolution", resolutionList->currentData().toDouble());
-        if (resolutionRange) options.SetNumber("resolution", resolutionRange->value());
+    void Apply()
+    {
+        if (mode)
+            options.SetString("mode", mode->currentText().toStdString());
+        if (source)
+            options.SetString("source", source->currentText().toStdString());
+        if (resolutionList)
+            options.SetNumber("resolution", resolutionList->currentData().toDouble());
+        if (resolutionRange)
+            options.SetNumber("resolution", resolutionRange->value());
     }
 };
 
 TSaneDialog::TSaneDialog(const std::string &deviceLabel, TSaneOptions &options, Callbacks callbacks)
-    : impl_(std::make_unique<Impl>(options, std::move(callbacks))) {
+    : impl_(std::make_unique<Impl>(options, std::move(callbacks)))
+{
     Impl &d = *impl_;
     d.window.setWindowTitle(QStringLiteral("Scanner"));
     d.window.onCancel = [this] { impl_->callbacks.cancel(); };
     auto *form = new QFormLayout;
     form->addRow(QStringLiteral("Device:"), new QLabel(QString::fromStdString(deviceLabel)));
-    if ((d.mode = d.StringChoice("mode"))) form->addRow(QStringLiteral("Mode:"), d.mode);
+    if ((d.mode = d.StringChoice("mode")))
+        form->addRow(QStringLiteral("Mode:"), d.mode);
     bool isRange = false;
     const auto choices = options.NumberChoices("resolution", &isRange);
     const double current = StartingResolution(options.Number("resolution").value_or(0), choices, isRange);
@@ -75,11 +88,13 @@ TSaneDialog::TSaneDialog(const std::string &deviceLabel, TSaneOptions &options, 
         d.resolutionList = new QComboBox;
         for (double v : choices) {
             d.resolutionList->addItem(QStringLiteral("%1 dpi").arg(v), v);
-            if (v == current) d.resolutionList->setCurrentIndex(d.resolutionList->count() - 1);
+            if (v == current)
+                d.resolutionList->setCurrentIndex(d.resolutionList->count() - 1);
         }
         form->addRow(QStringLiteral("Resolution:"), d.resolutionList);
     }
-    if ((d.source = d.StringChoice("source"))) form->addRow(QStringLiteral("Source:"), d.source);
+    if ((d.source = d.StringChoice("source")))
+        form->addRow(QStringLiteral("Source:"), d.source);
     d.status = new QLabel;
     d.status->setObjectName(QStringLiteral("status"));
     auto *buttons = new QDialogButtonBox;
@@ -100,7 +115,8 @@ TSaneDialog::TSaneDialog(const std::string &deviceLabel, TSaneOptions &options, 
 
 TSaneDialog::~TSaneDialog() = default;
 
-void TSaneDialog::Show() {
+void TSaneDialog::Show()
+{
     // Application-modal, so that a modal window of the program that started
     // the scan (the page viewer) does not block the source's own window.
     impl_->window.setWindowModality(Qt::ApplicationModal);
@@ -108,9 +124,11 @@ void TSaneDialog::Show() {
     impl_->window.raise();
 }
 
-void TSaneDialog::SetBusy(bool busy) {
+void TSaneDialog::SetBusy(bool busy)
+{
     impl_->scan->setEnabled(!busy);
-    if (busy) impl_->status->setText(QStringLiteral("Scanning..."));
+    if (busy)
+        impl_->status->setText(QStringLiteral("Scanning..."));
 }
 
 void TSaneDialog::SetStatus(const std::string &text) { impl_->status->setText(QString::fromStdString(text)); }

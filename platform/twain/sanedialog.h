@@ -13,7 +13,7 @@ class TSaneOptions;
 class TSaneDialog {
 public:
     struct Callbacks {
-        std::function<void()> scan;    // settings are already applied
+        std::function<void()> scan; // settings are already applied
         std::function<void()> cancel;
     };
     TSaneDialog(const std::string &deviceLabel, TSaneOptions &options, Callbacks callbacks);

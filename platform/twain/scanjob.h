@@ -22,7 +22,7 @@ struct TScannedPage {
 class TScanJob {
 public:
     TScanJob(SANE_Handle handle, double xDpi, double yDpi, std::function<void()> notify);
-    ~TScanJob();  // cancels a page still being read and waits for the worker
+    ~TScanJob(); // cancels a page still being read and waits for the worker
     TScanJob(const TScanJob &) = delete;
     TScanJob &operator=(const TScanJob &) = delete;
 

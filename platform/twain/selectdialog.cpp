@@ -10,13 +10,15 @@
 
 bool WidgetsAvailable() { return qobject_cast<QApplication *>(QCoreApplication::instance()) != nullptr; }
 
-int RunSelectSourceDialog(const std::vector<std::string> &labels, int current) {
+int RunSelectSourceDialog(const std::vector<std::string> &labels, int current)
+{
     QDialog dialog;
     dialog.setObjectName(QStringLiteral("SelectSource"));
     dialog.setWindowTitle(QStringLiteral("Select Source"));
     auto *list = new QListWidget;
     list->setObjectName(QStringLiteral("sources"));
-    for (const auto &label : labels) list->addItem(QString::fromStdString(label));
+    for (const auto &label : labels)
+        list->addItem(QString::fromStdString(label));
     list->setCurrentRow(current);
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
@@ -26,6 +28,7 @@ int RunSelectSourceDialog(const std::vector<std::string> &labels, int current) {
     layout->addWidget(new QLabel(QStringLiteral("Sources:")));
     layout->addWidget(list);
     layout->addWidget(buttons);
-    if (dialog.exec() != QDialog::Accepted || list->currentRow() < 0) return -1;
+    if (dialog.exec() != QDialog::Accepted || list->currentRow() < 0)
+        return -1;
     return list->currentRow();
 }

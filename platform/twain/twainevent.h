@@ -15,8 +15,7 @@ class TTwainSourceEvent : public QEvent {
 public:
     static constexpr QEvent::Type kType = static_cast<QEvent::Type>(QEvent::User + 0x7A1);
 
-    TTwainSourceEvent(TW_UINT32 sourceId, TW_UINT16 message)
-        : QEvent(kType), sourceId_(sourceId), message_(message) {}
+    TTwainSourceEvent(TW_UINT32 sourceId, TW_UINT16 message) : QEvent(kType), sourceId_(sourceId), message_(message) {}
 
     TW_UINT32 SourceId() const { return sourceId_; }
     TW_UINT16 Message() const { return message_; }
@@ -27,16 +26,19 @@ private:
 };
 
 // Posts `message` from the source `sourceId` to the application's window.
-inline void PostSourceMessage(TW_HANDLE parent, TW_UINT32 sourceId, TW_UINT16 message) {
+inline void PostSourceMessage(TW_HANDLE parent, TW_UINT32 sourceId, TW_UINT16 message)
+{
     if (parent && QCoreApplication::instance())
         QCoreApplication::postEvent(static_cast<QObject *>(parent), new TTwainSourceEvent(sourceId, message));
 }
 
 // The check a source makes in MSG_PROCESSEVENT: is this event one of mine?
 // Returns the TWAIN message it carries, or MSG_NULL.
-inline TW_UINT16 SourceMessageOf(TW_MEMREF event, TW_UINT32 sourceId) {
+inline TW_UINT16 SourceMessageOf(TW_MEMREF event, TW_UINT32 sourceId)
+{
     auto *e = static_cast<QEvent *>(event);
-    if (!e || e->type() != TTwainSourceEvent::kType) return MSG_NULL;
+    if (!e || e->type() != TTwainSourceEvent::kType)
+        return MSG_NULL;
     auto *te = static_cast<TTwainSourceEvent *>(e);
     return te->SourceId() == sourceId ? te->Message() : MSG_NULL;
 }

@@ -26,7 +26,7 @@ public:
     void Bind(TDataSource *source, const QString &fieldName, std::function<void()> onChange);
     TDataSource *Source() const { return source_; }
     TDataSet *DataSet() const { return source_ ? source_->DataSet() : nullptr; }
-    TField *Field() const;          // nullptr while the dataset is closed
+    TField *Field() const; // nullptr while the dataset is closed
     // Puts the row into editing if it is browsed; the field to write into.
     TField *EditField() const;
     bool Writing() const { return writing_; }

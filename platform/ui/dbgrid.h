@@ -25,8 +25,8 @@
 
 struct TDBGridColumn {
     QString FieldName;
-    int Width = 0;        // characters; 0: the field's display width
-    QString Title;        // empty: the field's display label
+    int Width = 0; // characters; 0: the field's display width
+    QString Title; // empty: the field's display label
     bool ReadOnly = false;
 };
 

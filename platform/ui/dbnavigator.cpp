@@ -26,17 +26,20 @@ const ButtonInfo kButtons[] = {
     {nbRefresh, "Refresh", "Refresh data", QStyle::SP_BrowserReload},
 };
 
-const ButtonInfo &infoOf(TNavigateBtn kind) {
+const ButtonInfo &infoOf(TNavigateBtn kind)
+{
     for (const ButtonInfo &b : kButtons)
-        if (b.kind == kind) return b;
+        if (b.kind == kind)
+            return b;
     return kButtons[0];
 }
 
 bool isMove(TNavigateBtn kind) { return kind == nbFirst || kind == nbPrior || kind == nbNext || kind == nbLast; }
-}  // namespace
+} // namespace
 
 TDBNavigator::TDBNavigator(const QString &name, QWidget *parent)
-    : QWidget(parent), name_(name), layout_(new QHBoxLayout(this)) {
+    : QWidget(parent), name_(name), layout_(new QHBoxLayout(this))
+{
     setObjectName(name);
     layout_->setContentsMargins(0, 0, 0, 0);
     layout_->setSpacing(0);
@@ -63,7 +66,8 @@ TDBNavigator::~TDBNavigator() { SetDataSource(nullptr); }
 
 QString TDBNavigator::DefaultHint(TNavigateBtn kind) { return QLatin1String(infoOf(kind).hint); }
 
-QToolButton *TDBNavigator::MakeButton(const QString &suffix) {
+QToolButton *TDBNavigator::MakeButton(const QString &suffix)
+{
     auto *btn = new QToolButton(this);
     btn->setObjectName(name_ + suffix);
     btn->setAutoRaise(false);
@@ -72,41 +76,51 @@ QToolButton *TDBNavigator::MakeButton(const QString &suffix) {
     return btn;
 }
 
-void TDBNavigator::SetDataSource(TDataSource *source) {
-    if (source_ && listener_ >= 0) source_->RemoveListener(listener_);
+void TDBNavigator::SetDataSource(TDataSource *source)
+{
+    if (source_ && listener_ >= 0)
+        source_->RemoveListener(listener_);
     source_ = source;
     listener_ = -1;
-    if (source_) listener_ = source_->AddListener([this](TDataEvent, TField *) { UpdateButtons(); });
+    if (source_)
+        listener_ = source_->AddListener([this](TDataEvent, TField *) { UpdateButtons(); });
     UpdateButtons();
 }
 
-void TDBNavigator::SetVisibleButtons(const std::vector<TNavigateBtn> &buttons) {
+void TDBNavigator::SetVisibleButtons(const std::vector<TNavigateBtn> &buttons)
+{
     for (auto &[kind, btn] : buttons_) {
         layout_->removeWidget(btn);
         btn->hide();
     }
-    for (QToolButton *btn : extra_) layout_->removeWidget(btn);
+    for (QToolButton *btn : extra_)
+        layout_->removeWidget(btn);
     for (TNavigateBtn kind : buttons) {
         layout_->addWidget(buttons_[kind]);
         buttons_[kind]->show();
     }
-    for (QToolButton *btn : extra_) layout_->addWidget(btn);
+    for (QToolButton *btn : extra_)
+        layout_->addWidget(btn);
 }
 
-QToolButton *TDBNavigator::Button(TNavigateBtn kind) const {
+QToolButton *TDBNavigator::Button(TNavigateBtn kind) const
+{
     auto it = buttons_.find(kind);
     return it == buttons_.end() ? nullptr : it->second;
 }
 
-void TDBNavigator::SetButton(TNavigateBtn kind, const QString &caption, const QString &hint, const QIcon &icon) {
+void TDBNavigator::SetButton(TNavigateBtn kind, const QString &caption, const QString &hint, const QIcon &icon)
+{
     QToolButton *btn = Button(kind);
     btn->setText(caption);
     btn->setToolTip(hint);
-    if (!icon.isNull()) btn->setIcon(icon);
+    if (!icon.isNull())
+        btn->setIcon(icon);
 }
 
 QToolButton *TDBNavigator::AddButton(const QString &suffix, const QString &caption, const QString &hint,
-                                     std::function<void()> onClick) {
+                                     std::function<void()> onClick)
+{
     QToolButton *btn = MakeButton(suffix);
     btn->setText(caption);
     btn->setToolTip(hint);
@@ -118,30 +132,37 @@ QToolButton *TDBNavigator::AddButton(const QString &suffix, const QString &capti
     return btn;
 }
 
-void TDBNavigator::SetShowCaptions(bool show) {
+void TDBNavigator::SetShowCaptions(bool show)
+{
     auto apply = [show](QToolButton *btn) {
         btn->setToolButtonStyle(show ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly);
         btn->setSizePolicy(show ? QSizePolicy::Expanding : QSizePolicy::Preferred,
                            show ? QSizePolicy::Expanding : QSizePolicy::Preferred);
     };
-    for (auto &[kind, btn] : buttons_) apply(btn);
-    for (QToolButton *btn : extra_) apply(btn);
+    for (auto &[kind, btn] : buttons_)
+        apply(btn);
+    for (QToolButton *btn : extra_)
+        apply(btn);
 }
 
 void TDBNavigator::SetOnClick(TNavigateBtn kind, TClickHandler handler) { handlers_[kind] = std::move(handler); }
 
-void TDBNavigator::BtnClick(TNavigateBtn kind) {
+void TDBNavigator::BtnClick(TNavigateBtn kind)
+{
     if (auto it = handlers_.find(kind); it != handlers_.end() && it->second) {
         bool abort = false;
         it->second(abort);
-        if (abort) return;
+        if (abort)
+            return;
     }
     DataAction(kind);
 }
 
-void TDBNavigator::DataAction(TNavigateBtn kind) {
+void TDBNavigator::DataAction(TNavigateBtn kind)
+{
     TDataSet *ds = source_ ? source_->DataSet() : nullptr;
-    if (!ds || !ds->Active()) return;
+    if (!ds || !ds->Active())
+        return;
     switch (kind) {
     case nbFirst: ds->First(); break;
     case nbPrior: ds->Prior(); break;
@@ -153,7 +174,8 @@ void TDBNavigator::DataAction(TNavigateBtn kind) {
     case nbCancel: ds->Cancel(); break;
     case nbRefresh: ds->Refresh(); break;
     case nbDelete:
-        if (ds->IsEmpty()) return;
+        if (ds->IsEmpty())
+            return;
         if (ConfirmDelete && MessageDlg(QStringLiteral("Delete record?"), mtConfirmation, {mrOk, mrCancel}) != mrOk)
             return;
         ds->Delete();
@@ -161,7 +183,8 @@ void TDBNavigator::DataAction(TNavigateBtn kind) {
     }
 }
 
-void TDBNavigator::UpdateButtons() {
+void TDBNavigator::UpdateButtons()
+{
     TDataSet *ds = source_ ? source_->DataSet() : nullptr;
     bool active = ds && ds->Active();
     bool editing = active && (ds->State() == dsEdit || ds->State() == dsInsert);

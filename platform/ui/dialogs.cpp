@@ -2,24 +2,27 @@
 
 #include <QApplication>
 #include <QInputDialog>
-#include <QMessageBox>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QStyle>
 
 #include <algorithm>
 
 namespace {
-TMessageHandler &messageHandler() {
+TMessageHandler &messageHandler()
+{
     static TMessageHandler h;
     return h;
 }
-TInputHandler &inputHandler() {
+TInputHandler &inputHandler()
+{
     static TInputHandler h;
     return h;
 }
 
-QString defaultCaption(TMsgDlgType type) {
+QString defaultCaption(TMsgDlgType type)
+{
     switch (type) {
     case mtInformation: return QStringLiteral("Information");
     case mtWarning: return QStringLiteral("Warning");
@@ -30,15 +33,17 @@ QString defaultCaption(TMsgDlgType type) {
     return QApplication::applicationDisplayName().isEmpty() ? QStringLiteral("Borvane")
                                                             : QApplication::applicationDisplayName();
 }
-}  // namespace
+} // namespace
 
 void SetMessageHandler(TMessageHandler handler) { messageHandler() = std::move(handler); }
 void SetInputHandler(TInputHandler handler) { inputHandler() = std::move(handler); }
 
 TModalResult MessageDlg(const QString &text, TMsgDlgType type, const std::vector<TModalResult> &buttons,
-                        const QString &caption) {
+                        const QString &caption)
+{
     TMessageRequest req{type, caption.isEmpty() ? defaultCaption(type) : caption, text, buttons};
-    if (messageHandler()) return messageHandler()(req);
+    if (messageHandler())
+        return messageHandler()(req);
     QMessageBox box(QApplication::activeWindow());
     box.setWindowTitle(req.caption);
     box.setText(text);
@@ -51,29 +56,34 @@ TModalResult MessageDlg(const QString &text, TMsgDlgType type, const std::vector
     }
     std::vector<std::pair<QAbstractButton *, TModalResult>> map;
     for (TModalResult b : buttons) {
-        QMessageBox::StandardButton sb = b == mrYes ? QMessageBox::Yes
-                                       : b == mrNo  ? QMessageBox::No
-                                       : b == mrCancel ? QMessageBox::Cancel
-                                                      : QMessageBox::Ok;
+        QMessageBox::StandardButton sb = b == mrYes      ? QMessageBox::Yes
+                                         : b == mrNo     ? QMessageBox::No
+                                         : b == mrCancel ? QMessageBox::Cancel
+                                                         : QMessageBox::Ok;
         map.emplace_back(box.addButton(sb), b);
     }
-    if (map.empty()) map.emplace_back(box.addButton(QMessageBox::Ok), mrOk);
+    if (map.empty())
+        map.emplace_back(box.addButton(QMessageBox::Ok), mrOk);
     box.exec();
     for (auto &[btn, r] : map)
-        if (box.clickedButton() == btn) return r;
+        if (box.clickedButton() == btn)
+            return r;
     // Closed by Esc or the frame.
     for (TModalResult r : buttons)
-        if (r == mrCancel || r == mrNo) return r;
+        if (r == mrCancel || r == mrNo)
+            return r;
     return buttons.size() == 1 ? buttons[0] : mrCancel;
 }
 
 void ShowMessage(const QString &text) { MessageDlg(text, mtPlain, {mrOk}); }
 
-bool InputQuery(const QString &caption, const QString &prompt, QString &value) {
+bool InputQuery(const QString &caption, const QString &prompt, QString &value)
+{
     TInputRequest req{caption, prompt, value};
     if (inputHandler()) {
         std::optional<QString> r = inputHandler()(req);
-        if (!r) return false;
+        if (!r)
+            return false;
         value = *r;
         return true;
     }
@@ -87,10 +97,12 @@ bool InputQuery(const QString &caption, const QString &prompt, QString &value) {
         // shows whole: measured on the widest Thai consonant.
         QFontMetrics fm(edit->font());
         int widest = 0;
-        for (char16_t c = 0x0E01; c <= 0x0E2E; ++c) widest = std::max(widest, fm.horizontalAdvance(QChar(c)));
+        for (char16_t c = 0x0E01; c <= 0x0E2E; ++c)
+            widest = std::max(widest, fm.horizontalAdvance(QChar(c)));
         edit->setMinimumWidth(50 * widest + 2 * edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth) + 8);
     }
-    if (dialog.exec() != QDialog::Accepted) return false;
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
     value = dialog.textValue();
     return true;
 }

@@ -24,7 +24,7 @@ struct TMessageRequest {
 struct TInputRequest {
     QString caption;
     QString prompt;
-    QString text;   // offered text
+    QString text; // offered text
 };
 
 using TMessageHandler = std::function<TModalResult(const TMessageRequest &)>;

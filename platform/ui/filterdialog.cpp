@@ -24,7 +24,8 @@ struct Token {
     bool quoted;
 };
 
-std::vector<Token> tokenize(const QString &text) {
+std::vector<Token> tokenize(const QString &text)
+{
     std::vector<Token> out;
     int i = 0, n = text.size();
     while (i < n) {
@@ -34,24 +35,28 @@ std::vector<Token> tokenize(const QString &text) {
         }
         if (text[i] == QLatin1Char('"')) {
             int end = text.indexOf(QLatin1Char('"'), i + 1);
-            if (end < 0) end = n;
+            if (end < 0)
+                end = n;
             out.push_back({text.mid(i + 1, end - i - 1), true});
             i = end + 1;
             continue;
         }
         int start = i;
-        while (i < n && !text[i].isSpace()) ++i;
+        while (i < n && !text[i].isSpace())
+            ++i;
         out.push_back({text.mid(start, i - start), false});
     }
     return out;
 }
 
-bool isWord(const Token &t, const char *word) {
+bool isWord(const Token &t, const char *word)
+{
     return !t.quoted && t.text.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
 }
-}  // namespace
+} // namespace
 
-TSmartFilter TSmartFilter::Parse(const QString &text, TFilterMatch match, bool caseSensitive) {
+TSmartFilter TSmartFilter::Parse(const QString &text, TFilterMatch match, bool caseSensitive)
+{
     TSmartFilter f;
     f.match_ = match;
     f.cs_ = caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
@@ -73,7 +78,8 @@ TSmartFilter TSmartFilter::Parse(const QString &text, TFilterMatch match, bool c
     };
     auto endGroup = [&] {
         endTerm();
-        if (!group.empty()) f.groups_.push_back(group);
+        if (!group.empty())
+            f.groups_.push_back(group);
         group.clear();
     };
     for (const Token &t : tokenize(text)) {
@@ -82,8 +88,10 @@ TSmartFilter TSmartFilter::Parse(const QString &text, TFilterMatch match, bool c
         } else if (isWord(t, "and")) {
             endTerm();
         } else {
-            if (isWord(t, "null")) nullWord = true;
-            if (t.quoted) quotedSeen = true;
+            if (isWord(t, "null"))
+                nullWord = true;
+            if (t.quoted)
+                quotedSeen = true;
             words << t.text;
         }
     }
@@ -91,12 +99,16 @@ TSmartFilter TSmartFilter::Parse(const QString &text, TFilterMatch match, bool c
     return f;
 }
 
-bool TSmartFilter::TermMatches(const Term &t, const QString &value, bool isNull) const {
-    if (t.null) return isNull || value.isEmpty();
-    if (isNull) return false;
+bool TSmartFilter::TermMatches(const Term &t, const QString &value, bool isNull) const
+{
+    if (t.null)
+        return isNull || value.isEmpty();
+    if (isNull)
+        return false;
     if (t.wildcard) {
         QStringList parts = t.text.split(QLatin1Char('%'));
-        for (QString &p : parts) p = QRegularExpression::escape(p);
+        for (QString &p : parts)
+            p = QRegularExpression::escape(p);
         // The pattern is held to the value as the match asks: from its start
         // ("%x" then finds x anywhere), the whole value, or anywhere in it.
         const QString pattern = parts.join(QStringLiteral(".*"));
@@ -106,10 +118,9 @@ bool TSmartFilter::TermMatches(const Term &t, const QString &value, bool isNull)
         case TFilterMatch::ExactMatch: anchored = QLatin1Char('^') + pattern + QLatin1Char('$'); break;
         case TFilterMatch::AnyWhere: anchored = pattern; break;
         }
-        QRegularExpression re(anchored,
-                              QRegularExpression::DotMatchesEverythingOption |
-                                  (cs_ == Qt::CaseInsensitive ? QRegularExpression::CaseInsensitiveOption
-                                                              : QRegularExpression::NoPatternOption));
+        QRegularExpression re(anchored, QRegularExpression::DotMatchesEverythingOption
+                                            | (cs_ == Qt::CaseInsensitive ? QRegularExpression::CaseInsensitiveOption
+                                                                          : QRegularExpression::NoPatternOption));
         return re.match(value).hasMatch();
     }
     switch (match_) {
@@ -120,8 +131,10 @@ bool TSmartFilter::TermMatches(const Term &t, const QString &value, bool isNull)
     return value.startsWith(t.text, cs_);
 }
 
-bool TSmartFilter::Matches(const QString &value, bool isNull) const {
-    if (groups_.empty()) return true;
+bool TSmartFilter::Matches(const QString &value, bool isNull) const
+{
+    if (groups_.empty())
+        return true;
     return std::any_of(groups_.begin(), groups_.end(), [&](const std::vector<Term> &g) {
         return std::all_of(g.begin(), g.end(), [&](const Term &t) { return TermMatches(t, value, isNull); });
     });
@@ -131,7 +144,8 @@ bool TSmartFilter::Matches(const QString &value, bool isNull) const {
 
 TFilterDialog::TFilterDialog(const QString &name, QWidget *parent)
     : QDialog(parent), fields_(new QListWidget(this)), value_(new QLineEdit(this)), match_(new QButtonGroup(this)),
-      caseSensitive_(new QCheckBox(QStringLiteral("Case sensitive"), this)) {
+      caseSensitive_(new QCheckBox(QStringLiteral("Case sensitive"), this))
+{
     setObjectName(name);
     auto *main = new QVBoxLayout(this);
     auto *top = new QHBoxLayout;
@@ -148,8 +162,8 @@ TFilterDialog::TFilterDialog(const QString &name, QWidget *parent)
     auto *box = new QGroupBox(QStringLiteral("Match"), this);
     auto *bl = new QVBoxLayout(box);
     const std::pair<TFilterMatch, const char *> kinds[] = {{TFilterMatch::StartOfValue, "Start of value"},
-                                                          {TFilterMatch::ExactMatch, "Exact match"},
-                                                          {TFilterMatch::AnyWhere, "Anywhere in value"}};
+                                                           {TFilterMatch::ExactMatch, "Exact match"},
+                                                           {TFilterMatch::AnyWhere, "Anywhere in value"}};
     for (const auto &[kind, text] : kinds) {
         auto *rb = new QRadioButton(QLatin1String(text), box);
         match_->addButton(rb, static_cast<int>(kind));
@@ -177,31 +191,39 @@ TFilterDialog::TFilterDialog(const QString &name, QWidget *parent)
 
 TFilterDialog::~TFilterDialog() { SetDataSource(nullptr); }
 
-void TFilterDialog::SetDataSource(TDataSource *source) {
-    if (source_ && listener_ >= 0) source_->RemoveListener(listener_);
+void TFilterDialog::SetDataSource(TDataSource *source)
+{
+    if (source_ && listener_ >= 0)
+        source_->RemoveListener(listener_);
     source_ = source;
     listener_ = -1;
     // Closing the dataset drops its filter; the dialog forgets it too.
     if (source_)
         listener_ = source_->AddListener([this](TDataEvent e, TField *) {
-            if (e == TDataEvent::Closed) ClearConditions();
+            if (e == TDataEvent::Closed)
+                ClearConditions();
         });
 }
 
 void TFilterDialog::SetSelectedFields(const QStringList &fieldNames) { offered_ = fieldNames; }
 
-QStringList TFilterDialog::OfferedFields() const {
+QStringList TFilterDialog::OfferedFields() const
+{
     TDataSet *ds = source_ ? source_->DataSet() : nullptr;
-    if (!ds) return offered_;
+    if (!ds)
+        return offered_;
     std::vector<TField *> fs;
     for (TField *f : ds->Fields())
-        if (offered_.isEmpty() || offered_.contains(f->FieldName, Qt::CaseInsensitive)) fs.push_back(f);
+        if (offered_.isEmpty() || offered_.contains(f->FieldName, Qt::CaseInsensitive))
+            fs.push_back(f);
     QStringList out;
-    for (TField *f : fs) out << f->FieldName;
+    for (TField *f : fs)
+        out << f->FieldName;
     return out;
 }
 
-void TFilterDialog::LoadFields() {
+void TFilterDialog::LoadFields()
+{
     fields_->blockSignals(true);
     fields_->clear();
     shownField_.clear();
@@ -212,18 +234,23 @@ void TFilterDialog::LoadFields() {
         TField *f = ds ? ds->FindField(names[i]) : nullptr;
         auto *item = new QListWidgetItem(f ? f->Caption() : names[i], fields_);
         item->setData(Qt::UserRole, names[i]);
-        if (names[i].compare(SearchField, Qt::CaseInsensitive) == 0) chosen = i;
+        if (names[i].compare(SearchField, Qt::CaseInsensitive) == 0)
+            chosen = i;
     }
     fields_->blockSignals(false);
-    if (!names.isEmpty()) fields_->setCurrentRow(chosen);
+    if (!names.isEmpty())
+        fields_->setCurrentRow(chosen);
     FieldChosen();
 }
 
-void TFilterDialog::StoreValue() {
-    if (!shownField_.isEmpty()) values_[shownField_.toUpper()] = value_->text();
+void TFilterDialog::StoreValue()
+{
+    if (!shownField_.isEmpty())
+        values_[shownField_.toUpper()] = value_->text();
 }
 
-void TFilterDialog::FieldChosen() {
+void TFilterDialog::FieldChosen()
+{
     StoreValue();
     QListWidgetItem *item = fields_->currentItem();
     shownField_ = item ? item->data(Qt::UserRole).toString() : QString();
@@ -232,47 +259,59 @@ void TFilterDialog::FieldChosen() {
     value_->selectAll();
 }
 
-void TFilterDialog::SetFieldValue(const QString &fieldName, const QString &text) {
+void TFilterDialog::SetFieldValue(const QString &fieldName, const QString &text)
+{
     values_[fieldName.toUpper()] = text;
-    if (fieldName.compare(shownField_, Qt::CaseInsensitive) == 0) value_->setText(text);
+    if (fieldName.compare(shownField_, Qt::CaseInsensitive) == 0)
+        value_->setText(text);
 }
 
-QString TFilterDialog::FieldValue(const QString &fieldName) const {
+QString TFilterDialog::FieldValue(const QString &fieldName) const
+{
     auto it = values_.find(fieldName.toUpper());
     return it == values_.end() ? QString() : it->second;
 }
 
-void TFilterDialog::SetMatch(TFilterMatch match) {
-    if (QAbstractButton *b = match_->button(static_cast<int>(match))) b->setChecked(true);
+void TFilterDialog::SetMatch(TFilterMatch match)
+{
+    if (QAbstractButton *b = match_->button(static_cast<int>(match)))
+        b->setChecked(true);
 }
 
-TFilterMatch TFilterDialog::Match() const {
+TFilterMatch TFilterDialog::Match() const
+{
     int id = match_->checkedId();
     return id < 0 ? DefaultMatch : static_cast<TFilterMatch>(id);
 }
 
-void TFilterDialog::ClearConditions() {
+void TFilterDialog::ClearConditions()
+{
     values_.clear();
     value_->clear();
     SetMatch(DefaultMatch);
 }
 
-bool TFilterDialog::Execute() {
+bool TFilterDialog::Execute()
+{
     LoadFields();
-    if (exec() != QDialog::Accepted) return false;
+    if (exec() != QDialog::Accepted)
+        return false;
     StoreValue();
     ApplyFilter();
     return true;
 }
 
-void TFilterDialog::ApplyFilter() {
+void TFilterDialog::ApplyFilter()
+{
     TDataSet *ds = source_ ? source_->DataSet() : nullptr;
-    if (!ds) return;
+    if (!ds)
+        return;
     StoreValue();
     std::vector<std::pair<QString, TSmartFilter>> conditions;
     for (const QString &name : OfferedFields()) {
         TSmartFilter f = TSmartFilter::Parse(FieldValue(name), Match(), caseSensitive_->isChecked());
-        if (!f.Empty()) conditions.emplace_back(name, f);
+        if (!f.Empty())
+            conditions.emplace_back(name, f);
     }
     if (conditions.empty()) {
         ds->SetFilter(nullptr);
@@ -281,7 +320,8 @@ void TFilterDialog::ApplyFilter() {
     ds->SetFilter([conditions](TDataSet &d) {
         for (const auto &[name, f] : conditions) {
             TField *field = d.FindField(name);
-            if (field && !f.Matches(field->AsString(), field->IsNull())) return false;
+            if (field && !f.Matches(field->AsString(), field->IsNull()))
+                return false;
         }
         return true;
     });

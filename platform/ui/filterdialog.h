@@ -40,7 +40,7 @@ private:
         QString text;
     };
     bool TermMatches(const Term &t, const QString &value, bool isNull) const;
-    std::vector<std::vector<Term>> groups_;   // or of ands
+    std::vector<std::vector<Term>> groups_; // or of ands
     TFilterMatch match_ = TFilterMatch::StartOfValue;
     Qt::CaseSensitivity cs_ = Qt::CaseInsensitive;
 };
@@ -81,7 +81,7 @@ private:
     TDataSource *source_ = nullptr;
     int listener_ = -1;
     QStringList offered_;
-    std::map<QString, QString> values_;   // field name -> condition text
+    std::map<QString, QString> values_; // field name -> condition text
     QString shownField_;
     QListWidget *fields_;
     QLineEdit *value_;

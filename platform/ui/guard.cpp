@@ -4,7 +4,8 @@
 
 #include "platform/ui/dialogs.h"
 
-bool Guarded(const std::function<void()> &fn) {
+bool Guarded(const std::function<void()> &fn)
+{
     try {
         fn();
         return true;

@@ -4,20 +4,24 @@
 #include <QWidget>
 
 namespace {
-std::pair<QString, QString> split(const QString &hint) {
+std::pair<QString, QString> split(const QString &hint)
+{
     int bar = hint.indexOf(QLatin1Char('|'));
-    if (bar < 0) return {hint, hint};
+    if (bar < 0)
+        return {hint, hint};
     return {hint.left(bar), hint.mid(bar + 1)};
 }
-}  // namespace
+} // namespace
 
-void SetHint(QWidget *w, const QString &hint) {
+void SetHint(QWidget *w, const QString &hint)
+{
     auto [shortHint, longHint] = split(hint);
     w->setToolTip(shortHint);
     w->setStatusTip(longHint);
 }
 
-void SetHint(QAction *a, const QString &hint) {
+void SetHint(QAction *a, const QString &hint)
+{
     auto [shortHint, longHint] = split(hint);
     a->setToolTip(shortHint);
     a->setStatusTip(longHint);

@@ -12,22 +12,25 @@
 namespace {
 struct IdleSlot {
     TIdleHandler handler;
-    bool running = false;     // a handler that opens a nested loop must not re-enter
+    bool running = false; // a handler that opens a nested loop must not re-enter
     bool wakePending = false;
-    QPointer<QObject> context;   // owns the dispatcher connection
+    QPointer<QObject> context; // owns the dispatcher connection
 };
 
-IdleSlot &slot() {
+IdleSlot &slot()
+{
     static IdleSlot s;
     return s;
 }
 
-void runOnce() {
+void runOnce()
+{
     IdleSlot &s = slot();
-    if (!s.handler || s.running) return;
+    if (!s.handler || s.running)
+        return;
     s.running = true;
     bool done = true;
-    TIdleHandler h = s.handler;   // the handler may empty the slot
+    TIdleHandler h = s.handler; // the handler may empty the slot
     Guarded([&] { h(done); });
     s.running = false;
     if (!done && s.handler && !s.wakePending) {
@@ -37,19 +40,22 @@ void runOnce() {
     }
 }
 
-void connectDispatcher() {
+void connectDispatcher()
+{
     IdleSlot &s = slot();
-    if (s.context) return;
-    QAbstractEventDispatcher *d = QAbstractEventDispatcher::instance(QCoreApplication::instance()
-                                                                         ? QCoreApplication::instance()->thread()
-                                                                         : QThread::currentThread());
-    if (!d) return;
+    if (s.context)
+        return;
+    QAbstractEventDispatcher *d = QAbstractEventDispatcher::instance(
+        QCoreApplication::instance() ? QCoreApplication::instance()->thread() : QThread::currentThread());
+    if (!d)
+        return;
     s.context = new QObject(d);
     QObject::connect(d, &QAbstractEventDispatcher::aboutToBlock, s.context, [] { runOnce(); });
 }
-}  // namespace
+} // namespace
 
-void SetApplicationIdle(TIdleHandler handler) {
+void SetApplicationIdle(TIdleHandler handler)
+{
     slot().handler = std::move(handler);
     connectDispatcher();
 }
@@ -58,8 +64,10 @@ void ClearApplicationIdle() { slot().handler = nullptr; }
 
 bool HasApplicationIdle() { return static_cast<bool>(slot().handler); }
 
-bool RunApplicationIdle() {
-    if (!slot().handler) return false;
+bool RunApplicationIdle()
+{
+    if (!slot().handler)
+        return false;
     runOnce();
     return true;
 }

@@ -27,27 +27,32 @@ const QString kCabinetCaption = QStringLiteral("เพิ่มตู้เก�
 
 class MainFormTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         dm = std::make_unique<TdmCenter>();
         form = std::make_unique<TMainForm>(folder.Path());
         form->show();
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         form.reset();
         dm.reset();
     }
 
-    void AddCabinet(const QString &name) {
+    void AddCabinet(const QString &name)
+    {
         boxes.inputAnswers.push_back(name);
         form->mnuInsertCabinetClick();
     }
-    void AddFolder(const QString &name, const QVariant &kind = QStringLiteral("N")) {
+    void AddFolder(const QString &name, const QVariant &kind = QStringLiteral("N"))
+    {
         dm->DocumentTable.Insert();
         dm->DocumentTableDESCRIPT->SetAsString(name);
         dm->DocumentTableISPASSWD->SetValue(kind);
         dm->DocumentTable.Post();
     }
-    void AddPages(int n) {
+    void AddPages(int n)
+    {
         for (int i = 0; i < n; ++i) {
             dm->ImageFileTable.Insert();
             dm->ImageFileTableIMAGES->SetAsBytes(QByteArray("BM page"));
@@ -62,9 +67,10 @@ protected:
     std::unique_ptr<TMainForm> form;
     QObject watch;
 };
-}  // namespace
+} // namespace
 
-TEST_F(MainFormTest, ShowsItsCaptionsHintsMenuAndColumns) {
+TEST_F(MainFormTest, ShowsItsCaptionsHintsMenuAndColumns)
+{
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Borvane"));
     EXPECT_TRUE(form->windowState() & Qt::WindowMaximized);
     EXPECT_EQ(dm->DatabasePath, folder.Path() + QStringLiteral("TAMBRA.GDB"));
@@ -78,14 +84,15 @@ TEST_F(MainFormTest, ShowsItsCaptionsHintsMenuAndColumns) {
     for (const auto &[button, hint] : hints) {
         EXPECT_EQ(button->toolTip(), QString::fromUtf8(hint));
         EXPECT_TRUE(button->statusTip().isEmpty());
-        EXPECT_FALSE(button->icon().isNull()) << hint;   // pictures come with the program
+        EXPECT_FALSE(button->icon().isNull()) << hint; // pictures come with the program
         EXPECT_FALSE(button->icon().pixmap(20, 20).isNull()) << hint;
     }
 
     QStringList menu;
     for (QAction *top : form->menuBar()->actions()) {
         menu << top->text();
-        for (QAction *item : top->menu()->actions()) menu << (item->isSeparator() ? QStringLiteral("-") : item->text());
+        for (QAction *item : top->menu()->actions())
+            menu << (item->isSeparator() ? QStringLiteral("-") : item->text());
     }
     EXPECT_EQ(menu.join(QLatin1Char('|')),
               QStringLiteral("เ&พิ่ม|เพิ่มตู้เอกสาร|เพิ่มแฟ้มเอกสาร|-|เลิกการทำงาน|"
@@ -104,7 +111,8 @@ TEST_F(MainFormTest, ShowsItsCaptionsHintsMenuAndColumns) {
     EXPECT_EQ(form->FilterDocumentDlg->windowTitle(), QStringLiteral("ค้นหาแฟ้มเอกสาร"));
 }
 
-TEST_F(MainFormTest, CommandsOnEmptyListsAnswerWithTheirMessage) {
+TEST_F(MainFormTest, CommandsOnEmptyListsAnswerWithTheirMessage)
+{
     int opened = 0;
     form->OpenPageViewer = [&] { ++opened; };
     form->OpenAttachedFiles = [&] { ++opened; };
@@ -121,7 +129,8 @@ TEST_F(MainFormTest, CommandsOnEmptyListsAnswerWithTheirMessage) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);
-        if (c.withCabinet && dm->GroupFileTable.IsEmpty()) AddCabinet(QStringLiteral("ตู้ว่าง"));
+        if (c.withCabinet && dm->GroupFileTable.IsEmpty())
+            AddCabinet(QStringLiteral("ตู้ว่าง"));
         boxes.boxes.clear();
         (form.get()->*c.command)();
         ASSERT_EQ(boxes.boxes.size(), 1u);
@@ -134,7 +143,8 @@ TEST_F(MainFormTest, CommandsOnEmptyListsAnswerWithTheirMessage) {
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM DOCUMENT")), 0);
 }
 
-TEST_F(MainFormTest, NewCabinetIsAskedForCutTo50AndMadeCurrent) {
+TEST_F(MainFormTest, NewCabinetIsAskedForCutTo50AndMadeCurrent)
+{
     AddCabinet(QStringLiteral("ข"));
     ASSERT_EQ(boxes.inputs.size(), 1u);
     EXPECT_EQ(boxes.inputs[0].caption, kCabinetCaption);
@@ -143,11 +153,12 @@ TEST_F(MainFormTest, NewCabinetIsAskedForCutTo50AndMadeCurrent) {
 
     // Sixty Thai characters are stored as their first fifty, and the new
     // cabinet is current although the list was reopened and sorted.
-    QString sixty = QString(60, QChar(0x0E04));   // sorts after the first cabinet
+    QString sixty = QString(60, QChar(0x0E04)); // sorts after the first cabinet
     sixty[49] = QChar(0x0E05);
     AddCabinet(sixty);
     EXPECT_EQ(dm->GroupFileTableDESCRIPT->AsString(), sixty.left(50));
-    EXPECT_EQ(Count(QStringLiteral("SELECT CHAR_LENGTH(DESCRIPT) FROM GROUPFILE WHERE DESCRIPT STARTING WITH 'คค'")), 50);
+    EXPECT_EQ(Count(QStringLiteral("SELECT CHAR_LENGTH(DESCRIPT) FROM GROUPFILE WHERE DESCRIPT STARTING WITH 'คค'")),
+              50);
 
     // Of two equal names the first in list order becomes current.
     AddCabinet(QStringLiteral("ก"));
@@ -162,7 +173,8 @@ TEST_F(MainFormTest, NewCabinetIsAskedForCutTo50AndMadeCurrent) {
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM GROUPFILE")), 4);
 }
 
-TEST_F(MainFormTest, RenameCabinetOffersTheNameAndKeepsItsPlace) {
+TEST_F(MainFormTest, RenameCabinetOffersTheNameAndKeepsItsPlace)
+{
     AddCabinet(QStringLiteral("A"));
     AddCabinet(QStringLiteral("B"));
     ASSERT_EQ(dm->GroupFileTableDESCRIPT->AsString(), QStringLiteral("B"));
@@ -172,25 +184,25 @@ TEST_F(MainFormTest, RenameCabinetOffersTheNameAndKeepsItsPlace) {
     EXPECT_EQ(asked.caption, QStringLiteral("แก้ไขชื่อตู้เก็บเอกสาร"));
     EXPECT_EQ(asked.prompt, QStringLiteral("เปลี่ยนเป็นชื่อ"));
     EXPECT_EQ(asked.text, QStringLiteral("B"));
-    EXPECT_EQ(dm->GroupFileTable.RecNo(), 2);   // not re-sorted until the list is reopened
+    EXPECT_EQ(dm->GroupFileTable.RecNo(), 2); // not re-sorted until the list is reopened
     EXPECT_EQ(dm->GroupFileTableDESCRIPT->AsString().size(), 50);
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM GROUPFILE WHERE DESCRIPT STARTING WITH '0xxx'")), 1);
 }
 
-TEST_F(MainFormTest, OpeningAFolderTakesThePathOfItsKind) {
+TEST_F(MainFormTest, OpeningAFolderTakesThePathOfItsKind)
+{
     AddCabinet(QStringLiteral("ตู้"));
     struct Case {
         const char *name;
         QVariant kind;
         bool attached;
     } cases[] = {
-        {"a-pages", QStringLiteral("N"), false},
-        {"b-files", QStringLiteral("Y"), true},
-        {"c-empty", QStringLiteral(""), false},
-        {"d-null", QVariant(), false},
+        {"a-pages", QStringLiteral("N"), false}, {"b-files", QStringLiteral("Y"), true},
+        {"c-empty", QStringLiteral(""), false},  {"d-null", QVariant(), false},
         {"e-other", QStringLiteral("y"), false},
     };
-    for (const Case &c : cases) AddFolder(QString::fromUtf8(c.name), c.kind);
+    for (const Case &c : cases)
+        AddFolder(QString::fromUtf8(c.name), c.kind);
     form->N7Click();
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -200,32 +212,33 @@ TEST_F(MainFormTest, OpeningAFolderTakesThePathOfItsKind) {
         bool otherOpenForFolder = false;
         form->OpenPageViewer = [&] {
             path = QStringLiteral("viewer");
-            AddPages(2);   // the server counts them; the list shows the count afterwards
+            AddPages(2); // the server counts them; the list shows the count afterwards
         };
         form->OpenAttachedFiles = [&] {
             path = QStringLiteral("files");
-            otherOpenForFolder = dm->OtherFileTable.Active() &&
-                                 dm->OtherFileTable.Param(QStringLiteral("DOCNO")).toLongLong() == docNo;
+            otherOpenForFolder =
+                dm->OtherFileTable.Active() && dm->OtherFileTable.Param(QStringLiteral("DOCNO")).toLongLong() == docNo;
         };
         boxes.boxes.clear();
         form->DocumentDBGridDblClick();
         EXPECT_EQ(path, c.attached ? QStringLiteral("files") : QStringLiteral("viewer"));
-        EXPECT_TRUE(boxes.boxes.empty());   // no password, no message
+        EXPECT_TRUE(boxes.boxes.empty()); // no password, no message
         EXPECT_EQ(otherOpenForFolder, c.attached);
         EXPECT_FALSE(dm->OtherFileTable.Active());
-        EXPECT_EQ(dm->DocumentTableDOCNO->AsInteger(), docNo);   // refreshed in place
+        EXPECT_EQ(dm->DocumentTableDOCNO->AsInteger(), docNo); // refreshed in place
         EXPECT_EQ(dm->DocumentTableCOUNTPAGE->AsInteger(), c.attached ? 0 : 2);
     }
 }
 
-TEST_F(MainFormTest, DeletingAFolderRemovesAllItsPages) {
+TEST_F(MainFormTest, DeletingAFolderRemovesAllItsPages)
+{
     AddCabinet(QStringLiteral("ตู้"));
     AddFolder(QStringLiteral("keep"));
     AddPages(1);
     AddFolder(QStringLiteral("gone"));
     AddPages(4);
     ASSERT_EQ(dm->DocumentTableDESCRIPT->AsString(), QStringLiteral("gone"));
-    dm->ImageFileTable.SetRecNo(3);   // the viewer was left on the third page
+    dm->ImageFileTable.SetRecNo(3); // the viewer was left on the third page
     qint64 docNo = dm->DocumentTableDOCNO->AsInteger();
 
     boxes.answers = {mrNo};
@@ -247,7 +260,8 @@ TEST_F(MainFormTest, DeletingAFolderRemovesAllItsPages) {
     EXPECT_EQ(dm->DocumentTableDESCRIPT->AsString(), QStringLiteral("keep"));
 }
 
-TEST_F(MainFormTest, DeletingACabinetRemovesEveryFolderAndPageOfIt) {
+TEST_F(MainFormTest, DeletingACabinetRemovesEveryFolderAndPageOfIt)
+{
     AddCabinet(QStringLiteral("อื่น"));
     AddFolder(QStringLiteral("other"));
     AddPages(1);
@@ -256,7 +270,7 @@ TEST_F(MainFormTest, DeletingACabinetRemovesEveryFolderAndPageOfIt) {
     AddPages(2);
     AddFolder(QStringLiteral("f2"));
     AddPages(3);
-    ASSERT_EQ(dm->DocumentTableDESCRIPT->AsString(), QStringLiteral("f2"));   // not the first folder
+    ASSERT_EQ(dm->DocumentTableDESCRIPT->AsString(), QStringLiteral("f2")); // not the first folder
     qint64 groupId = dm->GroupFileTableGROUPID->AsInteger();
 
     boxes.answers = {mrYes};
@@ -284,8 +298,10 @@ TEST_F(MainFormTest, DeletingACabinetRemovesEveryFolderAndPageOfIt) {
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM GROUPFILE")), 0);
 }
 
-TEST_F(MainFormTest, SearchThenShowAll) {
-    for (const char *name : {"Alpha", "Beta", "Alps"}) AddCabinet(QString::fromUtf8(name));
+TEST_F(MainFormTest, SearchThenShowAll)
+{
+    for (const char *name : {"Alpha", "Beta", "Alps"})
+        AddCabinet(QString::fromUtf8(name));
     WhenModal(&watch, [&](QWidget *w) {
         EXPECT_EQ(w, form->FilterGroupFileDlg);
         form->FilterGroupFileDlg->ValueEdit()->setText(QStringLiteral("al"));
@@ -310,7 +326,8 @@ TEST_F(MainFormTest, SearchThenShowAll) {
     EXPECT_EQ(form->DocumentDBGrid->Model()->rowCount(), 2);
 }
 
-TEST_F(MainFormTest, EndingRemovesTheFourTemporaryCopiesOnly) {
+TEST_F(MainFormTest, EndingRemovesTheFourTemporaryCopiesOnly)
+{
     const QStringList removed = {QStringLiteral("temp.pdf"), QStringLiteral("temp.DOC"), QStringLiteral("temp.Xls"),
                                  QStringLiteral("temp.ppt")};
     const QStringList kept = {QStringLiteral("temp.BMP"), QStringLiteral("temp.jpe"), QStringLiteral("other.pdf"),
@@ -320,17 +337,20 @@ TEST_F(MainFormTest, EndingRemovesTheFourTemporaryCopiesOnly) {
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     }
     form.reset();
-    for (const QString &name : removed) EXPECT_FALSE(QFile::exists(folder.Path() + name)) << name.toStdString();
-    for (const QString &name : kept) EXPECT_TRUE(QFile::exists(folder.Path() + name)) << name.toStdString();
+    for (const QString &name : removed)
+        EXPECT_FALSE(QFile::exists(folder.Path() + name)) << name.toStdString();
+    for (const QString &name : kept)
+        EXPECT_TRUE(QFile::exists(folder.Path() + name)) << name.toStdString();
     EXPECT_TRUE(QFile::exists(folder.DatabasePath()));
 }
 
 namespace {
 // How the password prompt is answered.
 enum class Answer { TypeAndEnter, TypeAndOk, CancelButton, Escape };
-}  // namespace
+} // namespace
 
-TEST_F(MainFormTest, PasswordRulesBeforeEditingAFolderOfAttachedFiles) {
+TEST_F(MainFormTest, PasswordRulesBeforeEditingAFolderOfAttachedFiles)
+{
     AddCabinet(QStringLiteral("ตู้"));
     AddFolder(QStringLiteral("files"), QStringLiteral("Y"));
     AddFolder(QStringLiteral("nopass"), QStringLiteral("Y"));
@@ -364,11 +384,12 @@ TEST_F(MainFormTest, PasswordRulesBeforeEditingAFolderOfAttachedFiles) {
         auto answerDialog = [&](QWidget *w) {
             dialogShown = dynamic_cast<TDocumentForm *>(w) != nullptr;
             EXPECT_EQ(dm->DocumentTable.State(), dsEdit);
-            if (auto *f = dynamic_cast<TDocumentForm *>(w)) f->btnCancel->click();
+            if (auto *f = dynamic_cast<TDocumentForm *>(w))
+                f->btnCancel->click();
         };
         WhenModal(&watch, [&](QWidget *w) {
             auto *login = dynamic_cast<TMyLoginForm *>(w);
-            if (!login) {   // no prompt: the folder dialog came straight away
+            if (!login) { // no prompt: the folder dialog came straight away
                 answerDialog(w);
                 return;
             }
@@ -379,7 +400,8 @@ TEST_F(MainFormTest, PasswordRulesBeforeEditingAFolderOfAttachedFiles) {
                                                              login->edtPassword),
                       '*');
             QTest::keyClicks(login->edtPassword, QString::fromUtf8(c.typed));
-            if (c.dialog) WhenModal(&watch, answerDialog);
+            if (c.dialog)
+                WhenModal(&watch, answerDialog);
             switch (c.answer) {
             case Answer::TypeAndEnter: QTest::keyClick(login->edtPassword, Qt::Key_Return); break;
             case Answer::TypeAndOk: login->btnOK->click(); break;
@@ -403,7 +425,8 @@ TEST_F(MainFormTest, PasswordRulesBeforeEditingAFolderOfAttachedFiles) {
     }
 }
 
-TEST_F(MainFormTest, FolderDialogCreatesAFolderAndMovesOnWithEnter) {
+TEST_F(MainFormTest, FolderDialogCreatesAFolderAndMovesOnWithEnter)
+{
     AddCabinet(QStringLiteral("ตู้"));
     bool seen = false;
     WhenModal(&watch, [&](QWidget *w) {
@@ -438,7 +461,7 @@ TEST_F(MainFormTest, FolderDialogCreatesAFolderAndMovesOnWithEnter) {
         QTest::keyClick(f->wwDBComboBox1, Qt::Key_Return);
         EXPECT_NE(QApplication::focusWidget(), f->wwDBComboBox1);
         EXPECT_TRUE(f->isVisible());
-        EXPECT_EQ(dm->DocumentTable.State(), dsInsert);   // Enter did not post
+        EXPECT_EQ(dm->DocumentTable.State(), dsInsert); // Enter did not post
         f->BtnSave->click();
     });
     form->NewDocBtnClick();
@@ -455,7 +478,8 @@ TEST_F(MainFormTest, FolderDialogCreatesAFolderAndMovesOnWithEnter) {
     EXPECT_TRUE(files);
 }
 
-TEST_F(MainFormTest, ClosingTheFolderDialogByItsFrameAsksFirst) {
+TEST_F(MainFormTest, ClosingTheFolderDialogByItsFrameAsksFirst)
+{
     AddCabinet(QStringLiteral("ตู้"));
     AddFolder(QStringLiteral("old"));
     WhenModal(&watch, [&](QWidget *w) {
@@ -470,7 +494,7 @@ TEST_F(MainFormTest, ClosingTheFolderDialogByItsFrameAsksFirst) {
         EXPECT_EQ(boxes.boxes[0].buttons, (std::vector<TModalResult>{mrYes, mrNo}));
         EXPECT_TRUE(f->isVisible());
         boxes.answers = {mrYes};
-        QTest::keyClick(f->wwDBEdit1, Qt::Key_Escape);   // Esc closes as the frame does
+        QTest::keyClick(f->wwDBEdit1, Qt::Key_Escape); // Esc closes as the frame does
         EXPECT_EQ(boxes.boxes.size(), 2u);
     });
     form->EditDocBtnClick();
@@ -490,7 +514,8 @@ TEST_F(MainFormTest, ClosingTheFolderDialogByItsFrameAsksFirst) {
     EXPECT_TRUE(boxes.boxes.empty());
 }
 
-TEST_F(MainFormTest, RefreshShowsWhatAnotherConnectionAddedAndKeepsTheCurrentRows) {
+TEST_F(MainFormTest, RefreshShowsWhatAnotherConnectionAddedAndKeepsTheCurrentRows)
+{
     AddCabinet(QStringLiteral("ตู้ 2"));
     AddFolder(QStringLiteral("Folder B"));
     const qlonglong current = dm->DocumentTableDOCNO->AsInteger();
@@ -500,10 +525,10 @@ TEST_F(MainFormTest, RefreshShowsWhatAnotherConnectionAddedAndKeepsTheCurrentRow
     other.UserName = dm->dbTambra.UserName;
     other.Password = dm->dbTambra.Password;
     other.ExecuteImmediate(QStringLiteral("INSERT INTO GROUPFILE VALUES (GEN_ID(GEN_GROUPID, 1), 'ตู้ 1')"));
-    other.ExecuteImmediate(QStringLiteral(
-        "INSERT INTO DOCUMENT (DOCNO, GROUPID, DESCRIPT, ONDATE, DOCDATE, ISPASSWD, COUNTPAGE) "
-        "SELECT GEN_ID(GEN_DOCNO, 1), GROUPID, 'Folder A', CURRENT_TIMESTAMP, CURRENT_TIMESTAMP, 'N', 0 "
-        "FROM GROUPFILE WHERE DESCRIPT = 'ตู้ 2'"));
+    other.ExecuteImmediate(
+        QStringLiteral("INSERT INTO DOCUMENT (DOCNO, GROUPID, DESCRIPT, ONDATE, DOCDATE, ISPASSWD, COUNTPAGE) "
+                       "SELECT GEN_ID(GEN_DOCNO, 1), GROUPID, 'Folder A', CURRENT_TIMESTAMP, CURRENT_TIMESTAMP, 'N', 0 "
+                       "FROM GROUPFILE WHERE DESCRIPT = 'ตู้ 2'"));
     other.Disconnect();
     EXPECT_EQ(dm->GroupFileTable.RecordCount(), 1);
 
@@ -516,12 +541,13 @@ TEST_F(MainFormTest, RefreshShowsWhatAnotherConnectionAddedAndKeepsTheCurrentRow
     EXPECT_EQ(dm->DocumentTableDESCRIPT->AsString(), QStringLiteral("Folder B"));
 }
 
-TEST_F(MainFormTest, AnEmptyNameIsRefusedAndTheRowStaysOpen) {
+TEST_F(MainFormTest, AnEmptyNameIsRefusedAndTheRowStaysOpen)
+{
     AddCabinet(QStringLiteral("ก"));
     struct Case {
         const char *name;
         QAction *command;
-        TDataSetState left;   // what the refused post leaves the cabinet row in
+        TDataSetState left; // what the refused post leaves the cabinet row in
     } cases[] = {
         {"new cabinet", form->mnuInsertCabinet, dsInsert},
         {"renamed cabinet", form->mnuEditCabinet, dsEdit},
@@ -529,7 +555,7 @@ TEST_F(MainFormTest, AnEmptyNameIsRefusedAndTheRowStaysOpen) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         boxes.boxes.clear();
-        boxes.inputAnswers.push_back(QString());   // the offered text cleared, OK
+        boxes.inputAnswers.push_back(QString()); // the offered text cleared, OK
         c.command->trigger();
         ASSERT_EQ(boxes.boxes.size(), 1u);
         EXPECT_EQ(boxes.boxes[0].type, mtError);
@@ -561,9 +587,11 @@ TEST_F(MainFormTest, AnEmptyNameIsRefusedAndTheRowStaysOpen) {
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM DOCUMENT")), 0);
 }
 
-TEST_F(MainFormTest, FolderSearchWithALeadingWildcardFindsTheTextAnywhere) {
+TEST_F(MainFormTest, FolderSearchWithALeadingWildcardFindsTheTextAnywhere)
+{
     AddCabinet(QStringLiteral("ตู้"));
-    for (const char *name : {"เอกสารแนบ PDF", "แนบท้ายสัญญา", "สัญญาเช่า"}) AddFolder(QString::fromUtf8(name));
+    for (const char *name : {"เอกสารแนบ PDF", "แนบท้ายสัญญา", "สัญญาเช่า"})
+        AddFolder(QString::fromUtf8(name));
     const struct {
         const char *typed;
         QStringList found;
@@ -591,10 +619,10 @@ TEST_F(MainFormTest, FolderSearchWithALeadingWildcardFindsTheTextAnywhere) {
     }
 }
 
-TEST_F(MainFormTest, CabinetNameBoxShowsFiftyThaiCharactersWhole) {
-    SetInputHandler(nullptr);   // the real input dialog
-    const QString name = QString(QStringLiteral("ตู้เอกสารสัญญาเช่าอาคารสำนักงานใหญ่กรุงเทพมหานครฝ่ายบัญชีและการเงิน"))
-                             .left(50);
+TEST_F(MainFormTest, CabinetNameBoxShowsFiftyThaiCharactersWhole)
+{
+    SetInputHandler(nullptr); // the real input dialog
+    const QString name = QString(QStringLiteral("ตู้เอกสารสัญญาเช่าอาคารสำนักงานใหญ่กรุงเทพมหานครฝ่ายบัญชีและการเงิน")).left(50);
     ASSERT_EQ(name.size(), 50);
     bool seen = false;
     WhenModal(&watch, [&](QWidget *w) {
@@ -607,7 +635,7 @@ TEST_F(MainFormTest, CabinetNameBoxShowsFiftyThaiCharactersWhole) {
         ASSERT_NE(edit, nullptr);
         EXPECT_EQ(edit->text(), QStringLiteral("กรุณาระบุชื่อตู้ที่ต้องการ"));
         edit->selectAll();
-        edit->insert(name);   // typed over the offered text
+        edit->insert(name); // typed over the offered text
         // With the cursor after the last character the first one is still in
         // sight: the text has not scrolled.
         EXPECT_EQ(edit->cursorPosition(), 50);
@@ -621,14 +649,16 @@ TEST_F(MainFormTest, CabinetNameBoxShowsFiftyThaiCharactersWhole) {
     EXPECT_EQ(dm->GroupFileTableDESCRIPT->AsString(), name);
 }
 
-TEST_F(MainFormTest, EnterIntoTheKindOfFolderShowsItsFocusFrameAsTabDoes) {
+TEST_F(MainFormTest, EnterIntoTheKindOfFolderShowsItsFocusFrameAsTabDoes)
+{
     AddCabinet(QStringLiteral("ตู้"));
     QImage byEnter, byTab, unfocused;
     WhenModal(&watch, [&](QWidget *w) {
         auto *f = dynamic_cast<TDocumentForm *>(w);
         ASSERT_NE(f, nullptr);
         f->wwDBEdit1->setFocus(Qt::OtherFocusReason);
-        for (int i = 0; i < 3; ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         ASSERT_EQ(QApplication::focusWidget(), f->wwDBComboBox1);
         byEnter = f->wwDBComboBox1->grab().toImage();
         f->wwDBDateTimePicker2->LineEdit()->setFocus(Qt::OtherFocusReason);
@@ -641,6 +671,6 @@ TEST_F(MainFormTest, EnterIntoTheKindOfFolderShowsItsFocusFrameAsTabDoes) {
     });
     form->NewDocBtnClick();
     ASSERT_FALSE(byEnter.isNull());
-    EXPECT_NE(byTab, unfocused);   // the frame is there to be seen
+    EXPECT_NE(byTab, unfocused); // the frame is there to be seen
     EXPECT_EQ(byEnter, byTab);
 }

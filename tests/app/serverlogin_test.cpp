@@ -9,22 +9,26 @@
 
 namespace {
 
-TArchiveChoice ServerArchive(const QString &user) {
+TArchiveChoice ServerArchive(const QString &user)
+{
     TArchiveChoice a = ParseArchive(QStringLiteral("filer/3051:borvane"));
     a.UserName = user;
     return a;
 }
 
 // Runs AskServerLogin while answer() works the window that comes up.
-bool Ask(TArchiveChoice &a, const std::function<void(TServerLoginForm &)> &answer) {
+bool Ask(TArchiveChoice &a, const std::function<void(TServerLoginForm &)> &answer)
+{
     QTimer::singleShot(0, [&] {
         for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *form = dynamic_cast<TServerLoginForm *>(w); form && form->isVisible()) answer(*form);
+            if (auto *form = dynamic_cast<TServerLoginForm *>(w); form && form->isVisible())
+                answer(*form);
     });
     return AskServerLogin(a);
 }
 
-TEST(ServerLogin, TypedUserAndPasswordAreTakenAndThePasswordIsHidden) {
+TEST(ServerLogin, TypedUserAndPasswordAreTakenAndThePasswordIsHidden)
+{
     TArchiveChoice a = ServerArchive(QStringLiteral("somchai"));
     bool hidden = false;
     QString offeredUser;
@@ -38,11 +42,12 @@ TEST(ServerLogin, TypedUserAndPasswordAreTakenAndThePasswordIsHidden) {
     EXPECT_TRUE(hidden);
     EXPECT_EQ(offeredUser, QStringLiteral("somchai"));
     EXPECT_EQ(a.UserName, QStringLiteral("malee"));
-    EXPECT_EQ(a.Password, QStringLiteral(" pass word "));   // a password is taken as typed
+    EXPECT_EQ(a.Password, QStringLiteral(" pass word ")); // a password is taken as typed
     EXPECT_FALSE(NeedsPassword(a));
 }
 
-TEST(ServerLogin, CancelLeavesTheArchiveWithoutPassword) {
+TEST(ServerLogin, CancelLeavesTheArchiveWithoutPassword)
+{
     TArchiveChoice a = ServerArchive(QString());
     EXPECT_FALSE(Ask(a, [](TServerLoginForm &f) {
         f.edtPassword->setText(QStringLiteral("typed"));
@@ -52,9 +57,10 @@ TEST(ServerLogin, CancelLeavesTheArchiveWithoutPassword) {
     EXPECT_TRUE(NeedsPassword(a));
 }
 
-TEST(ServerLogin, CaptionNamesAServerArchiveOnly) {
+TEST(ServerLogin, CaptionNamesAServerArchiveOnly)
+{
     EXPECT_EQ(MainWindowCaption(TArchiveChoice()), QStringLiteral("Borvane"));
     EXPECT_EQ(MainWindowCaption(ServerArchive(QString())), QStringLiteral("filer/3051:borvane"));
 }
 
-}  // namespace
+} // namespace

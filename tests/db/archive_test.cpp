@@ -10,7 +10,8 @@
 
 namespace {
 
-TEST(ArchiveChoice, ParsesServerPortAndDatabase) {
+TEST(ArchiveChoice, ParsesServerPortAndDatabase)
+{
     struct Case {
         const char *text, *host;
         int port;
@@ -33,7 +34,8 @@ TEST(ArchiveChoice, ParsesServerPortAndDatabase) {
     }
 }
 
-TEST(ArchiveChoice, RefusesMalformedServerNames) {
+TEST(ArchiveChoice, RefusesMalformedServerNames)
+{
     for (const char *bad : {"", "borvane", ":borvane", "filer:", "filer/:x", "filer/0:x", "filer/65536:x",
                             "filer/30x:x", "my filer:x", "/3050:x"}) {
         SCOPED_TRACE(bad);
@@ -41,7 +43,8 @@ TEST(ArchiveChoice, RefusesMalformedServerNames) {
     }
 }
 
-TEST(ArchiveChoice, CommandLineOptionIsTakenOutOfTheArguments) {
+TEST(ArchiveChoice, CommandLineOptionIsTakenOutOfTheArguments)
+{
     QStringList args{QStringLiteral("page.tif"), QStringLiteral("--server"), QStringLiteral("filer:borvane")};
     EXPECT_EQ(TakeServerOption(args), QStringLiteral("filer:borvane"));
     EXPECT_EQ(args, QStringList{QStringLiteral("page.tif")});
@@ -50,13 +53,14 @@ TEST(ArchiveChoice, CommandLineOptionIsTakenOutOfTheArguments) {
     EXPECT_EQ(joined, QStringList{QStringLiteral("backup")});
     QStringList none{QStringLiteral("page.tif")};
     EXPECT_TRUE(TakeServerOption(none).isEmpty());
-    for (QStringList missing : {QStringList{QStringLiteral("--server")},
-                                QStringList{QStringLiteral("--server"), QStringLiteral("--other")},
-                                QStringList{QStringLiteral("--server=")}})
+    for (QStringList missing :
+         {QStringList{QStringLiteral("--server")}, QStringList{QStringLiteral("--server"), QStringLiteral("--other")},
+          QStringList{QStringLiteral("--server=")}})
         EXPECT_THROW(TakeServerOption(missing), EDatabaseError);
 }
 
-TEST(ArchiveChoice, ProgramArgumentsLoseTheOptionAndKeepTheImageFileFirst) {
+TEST(ArchiveChoice, ProgramArgumentsLoseTheOptionAndKeepTheImageFileFirst)
+{
     char prog[] = "borvane", opt[] = "--server", value[] = "filer:borvane", file[] = "page.tif";
     char *argv[] = {prog, opt, value, file, nullptr};
     int argc = 4;
@@ -75,14 +79,16 @@ TEST(ArchiveChoice, ProgramArgumentsLoseTheOptionAndKeepTheImageFileFirst) {
 
 class ArchiveSettings : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         ASSERT_TRUE(dir_.isValid());
         savedUser_ = qgetenv("ISC_USER");
         savedPassword_ = qgetenv("ISC_PASSWORD");
         qunsetenv("ISC_USER");
         qunsetenv("ISC_PASSWORD");
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         savedUser_.isNull() ? qunsetenv("ISC_USER") : qputenv("ISC_USER", savedUser_);
         savedPassword_.isNull() ? qunsetenv("ISC_PASSWORD") : qputenv("ISC_PASSWORD", savedPassword_);
     }
@@ -92,7 +98,8 @@ protected:
     QByteArray savedUser_, savedPassword_;
 };
 
-TEST_F(ArchiveSettings, NothingSetMeansTheLocalDatabaseAsBefore) {
+TEST_F(ArchiveSettings, NothingSetMeansTheLocalDatabaseAsBefore)
+{
     QSettings s = Settings();
     TArchiveChoice a = ChooseArchive(QString(), s);
     EXPECT_TRUE(a.IsLocal());
@@ -105,7 +112,8 @@ TEST_F(ArchiveSettings, NothingSetMeansTheLocalDatabaseAsBefore) {
     EXPECT_EQ(db.Path, QStringLiteral("/opt/borvane/TAMBRA.GDB"));
 }
 
-TEST_F(ArchiveSettings, FileGivesTheServerAndUserAndNeverThePassword) {
+TEST_F(ArchiveSettings, FileGivesTheServerAndUserAndNeverThePassword)
+{
     {
         QSettings s = Settings();
         TArchiveChoice w;
@@ -142,7 +150,8 @@ TEST_F(ArchiveSettings, FileGivesTheServerAndUserAndNeverThePassword) {
     EXPECT_EQ(db.Password, QStringLiteral("from-env"));
 }
 
-TEST_F(ArchiveSettings, UserFromTheEnvironmentWhenTheFileNamesNone) {
+TEST_F(ArchiveSettings, UserFromTheEnvironmentWhenTheFileNamesNone)
+{
     QSettings s = Settings();
     qputenv("ISC_USER", "SYSDBA");
     TArchiveChoice a = ChooseArchive(QStringLiteral("filer:borvane"), s);
@@ -150,7 +159,8 @@ TEST_F(ArchiveSettings, UserFromTheEnvironmentWhenTheFileNamesNone) {
     EXPECT_TRUE(NeedsPassword(a));
 }
 
-TEST_F(ArchiveSettings, BrokenFileIsReportedNotGuessed) {
+TEST_F(ArchiveSettings, BrokenFileIsReportedNotGuessed)
+{
     for (auto [key, value] : {std::pair{"Port", "x"}, std::pair{"Database", ""}}) {
         QSettings s = Settings();
         s.setValue(QStringLiteral("Archive/Host"), QStringLiteral("filer"));
@@ -161,4 +171,4 @@ TEST_F(ArchiveSettings, BrokenFileIsReportedNotGuessed) {
     }
 }
 
-}  // namespace
+} // namespace

@@ -10,7 +10,8 @@
 
 namespace {
 
-TEST(NamedParams, BecomePositionalOutsideStringsAndComments) {
+TEST(NamedParams, BecomePositionalOutsideStringsAndComments)
+{
     struct Case {
         const char *sql, *expected, *names;
     } cases[] = {
@@ -29,7 +30,8 @@ TEST(NamedParams, BecomePositionalOutsideStringsAndComments) {
     }
 }
 
-TEST(Script, SplitsOnTheCurrentTerminator) {
+TEST(Script, SplitsOnTheCurrentTerminator)
+{
     QStringList s = SplitScript(QStringLiteral(
         "/* head */\nCREATE TABLE A (X INTEGER);\n-- note\nSET TERM ^ ;\n"
         "CREATE PROCEDURE P AS BEGIN DELETE FROM A; END^\nSET TERM ; ^\nINSERT INTO A VALUES (';');\nCOMMIT;\n"));
@@ -41,22 +43,23 @@ TEST(Script, SplitsOnTheCurrentTerminator) {
 
 class Dataset : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         db.Path = folder.DatabasePath();
         q.Name = "q";
         q.SelectSQL = "SELECT * FROM GROUPFILE ORDER BY DESCRIPT";
         q.InsertSQL = "INSERT INTO GROUPFILE (GROUPID, DESCRIPT) VALUES (:GROUPID, :DESCRIPT)";
         q.ModifySQL = "UPDATE GROUPFILE SET DESCRIPT = :DESCRIPT WHERE GROUPID = :OLD_GROUPID";
         q.DeleteSQL = "DELETE FROM GROUPFILE WHERE GROUPID = :OLD_GROUPID";
-        q.OnNewRecord = [this](TDataSet &ds) {
-            ds.FieldByName("GROUPID")->SetAsInteger(db.GenId("GEN_GROUPID"));
-        };
+        q.OnNewRecord = [this](TDataSet &ds) { ds.FieldByName("GROUPID")->SetAsInteger(db.GenId("GEN_GROUPID")); };
         q.Open();
-        for (const char *n : {"ก", "ข", "ค", "ง"}) Add(QString::fromUtf8(n));
+        for (const char *n : {"ก", "ข", "ค", "ง"})
+            Add(QString::fromUtf8(n));
         q.Close();
         q.Open();
     }
-    void Add(const QString &name) {
+    void Add(const QString &name)
+    {
         q.Append();
         q.FieldByName("descript")->SetAsString(name);
         q.Post();
@@ -68,7 +71,8 @@ protected:
     TIBQuery q{&db};
 };
 
-TEST_F(Dataset, DeleteMakesTheNextRowCurrentAndCancelDropsANewRow) {
+TEST_F(Dataset, DeleteMakesTheNextRowCurrentAndCancelDropsANewRow)
+{
     ASSERT_TRUE(q.Locate("DESCRIPT", "ข"));
     q.Delete();
     EXPECT_EQ(Current(), "ค");
@@ -87,11 +91,13 @@ TEST_F(Dataset, DeleteMakesTheNextRowCurrentAndCancelDropsANewRow) {
 
 // Under a filter the visible rows are not the buffered rows: removing one must
 // leave every other visible row on its own values.
-TEST_F(Dataset, RemovingARowUnderAFilterKeepsTheOtherRows) {
+TEST_F(Dataset, RemovingARowUnderAFilterKeepsTheOtherRows)
+{
     const auto visibleNames = [this] {
         QStringList names;
         int col = q.FieldByName("DESCRIPT")->Index();
-        for (int row = 0; row < q.RecordCount(); ++row) names << q.RowValue(row, col).toString();
+        for (int row = 0; row < q.RecordCount(); ++row)
+            names << q.RowValue(row, col).toString();
         return names.join(QLatin1Char(' '));
     };
     q.SetFilter([](TDataSet &ds) { return ds.FieldByName("DESCRIPT")->AsString() != "ข"; });
@@ -103,10 +109,31 @@ TEST_F(Dataset, RemovingARowUnderAFilterKeepsTheOtherRows) {
         const char *rowsAfter;
         const char *currentAfter;
     } cases[] = {
-        {"cancel a new row before the second", [&] { q.SetRecNo(2); q.Insert(); q.Cancel(); }, "ก ค ง", "ค"},
-        {"cancel a new row at the end", [&] { q.Append(); q.Cancel(); }, "ก ค ง", "ง"},
-        {"delete the second", [&] { q.SetRecNo(2); q.Delete(); }, "ก ง", "ง"},
-        {"delete the last", [&] { q.Last(); q.Delete(); }, "ก", "ก"},
+        {"cancel a new row before the second",
+         [&] {
+             q.SetRecNo(2);
+             q.Insert();
+             q.Cancel();
+         },
+         "ก ค ง", "ค"},
+        {"cancel a new row at the end",
+         [&] {
+             q.Append();
+             q.Cancel();
+         },
+         "ก ค ง", "ง"},
+        {"delete the second",
+         [&] {
+             q.SetRecNo(2);
+             q.Delete();
+         },
+         "ก ง", "ง"},
+        {"delete the last",
+         [&] {
+             q.Last();
+             q.Delete();
+         },
+         "ก", "ก"},
         {"delete the only one", [&] { q.Delete(); }, "", ""},
     };
     for (const auto &c : cases) {
@@ -122,7 +149,8 @@ TEST_F(Dataset, RemovingARowUnderAFilterKeepsTheOtherRows) {
     EXPECT_EQ(visibleNames(), QStringLiteral("ข")) << "the hidden row stays in the buffer";
 }
 
-TEST_F(Dataset, MovingWhileEditingPostsTheEdit) {
+TEST_F(Dataset, MovingWhileEditingPostsTheEdit)
+{
     q.First();
     q.Edit();
     q.FieldByName("DESCRIPT")->SetAsString("กก");
@@ -133,7 +161,8 @@ TEST_F(Dataset, MovingWhileEditingPostsTheEdit) {
     EXPECT_EQ(Current(), "กก");
 }
 
-TEST_F(Dataset, FilterHidesRowsUntilTheDatasetCloses) {
+TEST_F(Dataset, FilterHidesRowsUntilTheDatasetCloses)
+{
     q.SetFilter([](TDataSet &ds) { return ds.FieldByName("DESCRIPT")->AsString() != "ข"; });
     EXPECT_EQ(q.RecordCount(), 3);
     EXPECT_FALSE(q.Locate("DESCRIPT", "ข"));
@@ -143,7 +172,8 @@ TEST_F(Dataset, FilterHidesRowsUntilTheDatasetCloses) {
     EXPECT_EQ(q.RecordCount(), 4);
 }
 
-TEST_F(Dataset, RefreshKeepsTheCurrentRowByItsKey) {
+TEST_F(Dataset, RefreshKeepsTheCurrentRowByItsKey)
+{
     ASSERT_TRUE(q.Locate("DESCRIPT", "ค"));
     db.ExecuteImmediate("INSERT INTO GROUPFILE VALUES (1000, 'กกก')");
     q.Refresh();
@@ -151,14 +181,16 @@ TEST_F(Dataset, RefreshKeepsTheCurrentRowByItsKey) {
     EXPECT_EQ(Current(), "ค");
 }
 
-TEST_F(Dataset, AFailingNewRecordHandlerStartsNoRow) {
+TEST_F(Dataset, AFailingNewRecordHandlerStartsNoRow)
+{
     q.OnNewRecord = [this](TDataSet &) { db.GenId("NO_SUCH_GENERATOR"); };
     EXPECT_THROW(q.Insert(), EDatabaseError);
     EXPECT_EQ(q.State(), dsBrowse);
     EXPECT_EQ(q.RecordCount(), 4);
 }
 
-TEST_F(Dataset, ServerErrorsCarryTheServerMessage) {
+TEST_F(Dataset, ServerErrorsCarryTheServerMessage)
+{
     q.Insert();
     q.FieldByName("GROUPID")->SetAsInteger(q.RowValue(1, q.FieldByName("GROUPID")->Index()).toLongLong());
     q.FieldByName("DESCRIPT")->SetAsString("ซ้ำ");
@@ -172,7 +204,8 @@ TEST_F(Dataset, ServerErrorsCarryTheServerMessage) {
     q.Cancel();
 }
 
-TEST(Connection, DisconnectClosesEveryDataset) {
+TEST(Connection, DisconnectClosesEveryDataset)
+{
     TempProgramFolder folder;
     TIBDatabase db;
     db.Path = folder.DatabasePath();
@@ -192,11 +225,12 @@ TEST(Connection, DisconnectClosesEveryDataset) {
     EXPECT_EQ(beforeConnect, 2);
 }
 
-TEST(Connection, CreateRefusesAnExistingDatabase) {
+TEST(Connection, CreateRefusesAnExistingDatabase)
+{
     TempProgramFolder folder;
     TIBDatabase db;
     db.Path = folder.DatabasePath();
     EXPECT_THROW(CreateDatabase(db), EDatabaseError);
 }
 
-}  // namespace
+} // namespace

@@ -232,11 +232,11 @@ TEST(LoadFromBitmapHandle, FormatOfEachKindOfBitmap)
         QImage::Format from;
         TImageFormat to;
     } cases[] = {
-        {QImage::Format_Mono, ifBlackWhite},    {QImage::Format_MonoLSB, ifBlackWhite},
-        {QImage::Format_Indexed8, ifColor256},  {QImage::Format_Grayscale8, ifColor256},
-        {QImage::Format_RGB16, ifRgb24},        {QImage::Format_RGB555, ifRgb24},
-        {QImage::Format_RGB888, ifRgb24},       {QImage::Format_RGB32, ifRgb24},
-        {QImage::Format_ARGB32, ifRgb24},       {QImage::Format_RGBA64, ifRgb24},
+        {QImage::Format_Mono, ifBlackWhite},   {QImage::Format_MonoLSB, ifBlackWhite},
+        {QImage::Format_Indexed8, ifColor256}, {QImage::Format_Grayscale8, ifColor256},
+        {QImage::Format_RGB16, ifRgb24},       {QImage::Format_RGB555, ifRgb24},
+        {QImage::Format_RGB888, ifRgb24},      {QImage::Format_RGB32, ifRgb24},
+        {QImage::Format_ARGB32, ifRgb24},      {QImage::Format_RGBA64, ifRgb24},
     };
     // Colours every format can hold exactly.
     QImage base(9, 5, QImage::Format_RGB32);
@@ -418,8 +418,12 @@ TEST(LoadFromHDib, UncompressedDibsOfEachDepth)
         {1, ifBlackWhite, 2, {0x80, 0, 0, 0, 0x20, 0, 0, 0}, Rgb(0, 255, 255), Rgb(0, 255, 255)},
         {4, ifColor16, 16, {0xF0, 0x00, 0, 0, 0x00, 0x10, 0, 0}, Rgb(0, 255, 255), Rgb(238, 17, 17)},
         {8, ifColor256, 256, {200, 0, 0, 0, 0, 0, 7, 0}, Rgb(55, 200, 200), Rgb(248, 7, 7)},
-        {24, ifRgb24, 0, {1, 2, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4, 5, 6, 0, 0, 0},
-         Rgb(3, 2, 1), Rgb(6, 5, 4)},
+        {24,
+         ifRgb24,
+         0,
+         {1, 2, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4, 5, 6, 0, 0, 0},
+         Rgb(3, 2, 1),
+         Rgb(6, 5, 4)},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.bits);

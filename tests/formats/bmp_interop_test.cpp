@@ -32,10 +32,10 @@ TEST_P(BmpInterop, GivesThePixelsImageMagickReads)
 INSTANTIATE_TEST_SUITE_P(
     ImageMagickAndNetpbm, BmpInterop,
     ::testing::Values(Case{"im_bmp3_1", ifBlackWhite}, Case{"im_bmp3_4", ifColor16}, Case{"im_bmp3_8", ifColor256},
-                      Case{"im_bmp3_8_rle", ifColor256}, Case{"im_bmp3_24", ifRgb24},
-                      Case{"im_bmp2_1", ifBlackWhite}, Case{"im_bmp2_4", ifColor16}, Case{"im_bmp2_8", ifColor256},
-                      Case{"im_bmp2_24", ifRgb24}, Case{"im_v5_24", ifRgb24}, Case{"im_v5_32", ifRgb24},
-                      Case{"nb_win_1", ifBlackWhite}, Case{"nb_win_4", ifColor16}, Case{"nb_win_8", ifColor256},
-                      Case{"nb_win_24", ifRgb24}, Case{"nb_os2_1", ifBlackWhite}, Case{"nb_os2_4", ifColor16},
-                      Case{"nb_os2_8", ifColor256}, Case{"nb_os2_24", ifRgb24}),
+                      Case{"im_bmp3_8_rle", ifColor256}, Case{"im_bmp3_24", ifRgb24}, Case{"im_bmp2_1", ifBlackWhite},
+                      Case{"im_bmp2_4", ifColor16}, Case{"im_bmp2_8", ifColor256}, Case{"im_bmp2_24", ifRgb24},
+                      Case{"im_v5_24", ifRgb24}, Case{"im_v5_32", ifRgb24}, Case{"nb_win_1", ifBlackWhite},
+                      Case{"nb_win_4", ifColor16}, Case{"nb_win_8", ifColor256}, Case{"nb_win_24", ifRgb24},
+                      Case{"nb_os2_1", ifBlackWhite}, Case{"nb_os2_4", ifColor16}, Case{"nb_os2_8", ifColor256},
+                      Case{"nb_os2_24", ifRgb24}),
     [](const auto &info) { return std::string(info.param.file); });

@@ -33,10 +33,7 @@ std::vector<uint8_t> Quads(std::initializer_list<uint32_t> colours)
     return t;
 }
 
-std::vector<uint8_t> Row(const TDibGraphic &g, int y)
-{
-    return {g.ScanLine(y), g.ScanLine(y) + g.BytesPerLine()};
-}
+std::vector<uint8_t> Row(const TDibGraphic &g, int y) { return {g.ScanLine(y), g.ScanLine(y) + g.BytesPerLine()}; }
 
 } // namespace
 
@@ -94,9 +91,9 @@ TEST(BmpRead, Os2HeaderWithThreeByteColourTable)
     s.height = 2;
     s.bpp = 4;
     for (int i = 0; i < 16; ++i) {
-        s.colourTable.push_back(uint8_t(i));      // blue
-        s.colourTable.push_back(uint8_t(2 * i));  // green
-        s.colourTable.push_back(uint8_t(3 * i));  // red
+        s.colourTable.push_back(uint8_t(i));     // blue
+        s.colourTable.push_back(uint8_t(2 * i)); // green
+        s.colourTable.push_back(uint8_t(3 * i)); // red
     }
     s.data = {0x12, 0, 0, 0, 0xF0, 0, 0, 0}; // bottom row first
     TBitmapGraphic g;
@@ -131,8 +128,8 @@ TEST(BmpRead, HeaderSizesTheFrameAccepts)
     const struct {
         uint32_t cbFix;
         bool accepted;
-    } cases[] = {{12, true},  {16, true},  {20, true}, {40, true},  {42, true}, {44, false},
-                 {46, true},  {64, true},  {14, false}, {8, false}, {66, false}, {124, false}};
+    } cases[] = {{12, true}, {16, true}, {20, true},  {40, true}, {42, true},  {44, false},
+                 {46, true}, {64, true}, {14, false}, {8, false}, {66, false}, {124, false}};
     for (const auto &c : cases) {
         BmpSpec s;
         s.cbFix = c.cbFix;

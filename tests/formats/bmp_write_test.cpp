@@ -12,7 +12,10 @@
 
 namespace {
 
-uint32_t Get32(const uint8_t *p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+uint32_t Get32(const uint8_t *p)
+{
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
 
 std::vector<uint8_t> Write(TDibGraphic &g)
 {
@@ -32,10 +35,10 @@ TEST(BmpWrite, OnePixelWhiteImageIsFiftyEightBytes)
     g.SetPixelRgb(0, 0, 0xFFFFFF);
     const std::vector<uint8_t> bytes = Write(g);
     const uint8_t expected[58] = {
-        'B', 'M', 58, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0,          // file header
-        40, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 24, 0,        // size, width, height, planes, bits
-        0, 0, 0, 0, 4, 0, 0, 0, 0xC4, 0x0E, 0, 0, 0xC4, 0x0E, 0, 0, // compression, image size, 3780 x 2
-        0, 0, 0, 0, 0, 0, 0, 0,                                  // colours used, important
+        'B',  'M',  58,   0, 0, 0, 0, 0, 0,    0,    54, 0, 0,    0,           // file header
+        40,   0,    0,    0, 1, 0, 0, 0, 1,    0,    0,  0, 1,    0,    24, 0, // size, width, height, planes, bits
+        0,    0,    0,    0, 4, 0, 0, 0, 0xC4, 0x0E, 0,  0, 0xC4, 0x0E, 0,  0, // compression, image size, 3780 x 2
+        0,    0,    0,    0, 0, 0, 0, 0,                                       // colours used, important
         0xFF, 0xFF, 0xFF, 0};
     ASSERT_EQ(bytes.size(), 58u);
     EXPECT_EQ(std::memcmp(bytes.data(), expected, 58), 0);
@@ -54,7 +57,7 @@ TEST(BmpWrite, EveryFormatRoundTripsWithItsPixelOffset)
         TImageFormat format;
         uint32_t offset;
         TImageFormat readBack; // grey formats come back as colour formats
-    } cases[] = {{ifBlackWhite, 62, ifBlackWhite}, {ifGray16, 118, ifColor16}, {ifColor16, 118, ifColor16},
+    } cases[] = {{ifBlackWhite, 62, ifBlackWhite}, {ifGray16, 118, ifColor16},     {ifColor16, 118, ifColor16},
                  {ifGray256, 1078, ifColor256},    {ifColor256, 1078, ifColor256}, {ifRgb24, 54, ifRgb24}};
     std::mt19937 rng(42);
     for (const auto &c : cases) {
@@ -84,7 +87,9 @@ TEST(BmpWrite, EveryFormatRoundTripsWithItsPixelOffset)
         EXPECT_EQ(back.YDotsPerInch(), 200);
         ASSERT_EQ(back.ImageSize(), g.ImageSize());
         EXPECT_EQ(std::memcmp(back.Bits(), g.Bits(), g.ImageSize()), 0);
-        EXPECT_EQ(std::memcmp(back.LogPalette().palPalEntry, g.LogPalette().palPalEntry, 4 * g.LogPalette().palNumEntries), 0);
+        EXPECT_EQ(
+            std::memcmp(back.LogPalette().palPalEntry, g.LogPalette().palPalEntry, 4 * g.LogPalette().palNumEntries),
+            0);
     }
 }
 
@@ -99,9 +104,9 @@ TEST(BmpWrite, ColourTableFollowsThePaletteSize)
     const std::vector<uint8_t> bytes = Write(g);
     EXPECT_EQ(Get32(&bytes[10]), 54u + 400u);
     EXPECT_EQ(Get32(&bytes[46]), 100u);
-    EXPECT_EQ(bytes[54 + 4 * 99 + 0], 7);      // blue
-    EXPECT_EQ(bytes[54 + 4 * 99 + 1], 198);    // green
-    EXPECT_EQ(bytes[54 + 4 * 99 + 2], 99);     // red
+    EXPECT_EQ(bytes[54 + 4 * 99 + 0], 7);   // blue
+    EXPECT_EQ(bytes[54 + 4 * 99 + 1], 198); // green
+    EXPECT_EQ(bytes[54 + 4 * 99 + 2], 99);  // red
     EXPECT_EQ(bytes.size(), 454u + 8u);
 }
 

@@ -41,7 +41,9 @@ TEST(CodecLimits, PagesBeyondTheImageMemoryLimitAreRefused)
     struct Case {
         const char *file;
         TFuzzCodec codec;
-    } cases[] = {{"/tiff/huge.tif", TFuzzCodec::Tiff}, {"/png/huge.png", TFuzzCodec::Png}, {"/jpeg/huge.jpg", TFuzzCodec::Jpeg}};
+    } cases[] = {{"/tiff/huge.tif", TFuzzCodec::Tiff},
+                 {"/png/huge.png", TFuzzCodec::Png},
+                 {"/jpeg/huge.jpg", TFuzzCodec::Jpeg}};
     for (const Case &c : cases) {
         std::unique_ptr<TDibGraphic> g = NewCodecGraphic(c.codec);
         g->NewImage(2, 3, ifGray256, nullptr, 0, 0);

@@ -11,8 +11,8 @@ TEST(GbmFrame, GuessesTheCodecFromTheExtension)
         const char *name;
         GBM_ERR rc;
         int type;
-    } cases[] = {{"File.bmp", 0, 0}, {"x.RL8", 0, 0},  {"a.b.dib", 0, 0},   {"File.pcx", 0, 1},
-                 {"p.PCC", 0, 1},    {"File.tga", 0, 2}, {"v.afi", 0, 2},     {"x.png", 4, -1},
+    } cases[] = {{"File.bmp", 0, 0}, {"x.RL8", 0, 0},    {"a.b.dib", 0, 0},       {"File.pcx", 0, 1},
+                 {"p.PCC", 0, 1},    {"File.tga", 0, 2}, {"v.afi", 0, 2},         {"x.png", 4, -1},
                  {"bmp", 4, -1},     {"a.bm", 4, -1},    {"dir.bmp/file", 4, -1}, {"dir.bmp\\file", 4, -1}};
     for (const auto &c : cases) {
         int ft = -1;
@@ -39,7 +39,8 @@ TEST(GbmFrame, EveryExtensionItListsLeadsBackToItsCodec)
         const QStringList extensions = QString::fromLatin1(ft.extensions).split(u' ', Qt::SkipEmptyParts);
         EXPECT_FALSE(extensions.isEmpty());
         for (const QString &extension : extensions)
-            for (const QString &name : {QStringLiteral("page.") + extension, QStringLiteral("page.") + extension.toLower()}) {
+            for (const QString &name :
+                 {QStringLiteral("page.") + extension, QStringLiteral("page.") + extension.toLower()}) {
                 int ft2 = -1;
                 EXPECT_EQ(gbm_guess_filetype(name.toLatin1().constData(), &ft2), GBM_ERR_OK) << name.toStdString();
                 EXPECT_EQ(ft2, i) << name.toStdString();

@@ -17,10 +17,10 @@ struct PcxSpec {
     uint8_t manufacturer = 10, version = 5, encoding = 1, bitsPerPlane = 8, planes = 1;
     int xmin = 0, width = 4, height = 2;
     uint16_t xdpi = 300, ydpi = 200;
-    int bytesPerLine = -1;            // -1: the width's bytes per plane, rounded up to even
-    std::vector<uint8_t> palette16;   // 48 bytes at offset 16 (zero when empty)
-    std::vector<uint8_t> data;        // run-length data from offset 128
-    bool trailer = true;              // 8 bits: 769-byte palette trailer
+    int bytesPerLine = -1;          // -1: the width's bytes per plane, rounded up to even
+    std::vector<uint8_t> palette16; // 48 bytes at offset 16 (zero when empty)
+    std::vector<uint8_t> data;      // run-length data from offset 128
+    bool trailer = true;            // 8 bits: 769-byte palette trailer
     uint8_t trailerMark = 12;
     std::vector<uint8_t> trailerPalette; // 768 bytes; grey when empty
 };
@@ -94,21 +94,109 @@ TEST(PcxHeader, AcceptsAndRefusesAsTheCodesSay)
         PcxSpec spec;
         GBM_ERR code;
     } cases[] = {
-        {"version 0", [] { PcxSpec s; s.version = 0; return s; }(), GBM_ERR_OK},
-        {"version 2", [] { PcxSpec s; s.version = 2; return s; }(), GBM_ERR_OK},
-        {"version 3", [] { PcxSpec s; s.version = 3; return s; }(), GBM_ERR_OK},
+        {"version 0",
+         [] {
+             PcxSpec s;
+             s.version = 0;
+             return s;
+         }(),
+         GBM_ERR_OK},
+        {"version 2",
+         [] {
+             PcxSpec s;
+             s.version = 2;
+             return s;
+         }(),
+         GBM_ERR_OK},
+        {"version 3",
+         [] {
+             PcxSpec s;
+             s.version = 3;
+             return s;
+         }(),
+         GBM_ERR_OK},
         {"version 5", PcxSpec{}, GBM_ERR_OK},
-        {"version 4", [] { PcxSpec s; s.version = 4; return s; }(), GBM_ERR_PCX_BAD_VERSION},
-        {"version 6", [] { PcxSpec s; s.version = 6; return s; }(), GBM_ERR_PCX_BAD_VERSION},
-        {"manufacturer", [] { PcxSpec s; s.manufacturer = 11; return s; }(), GBM_ERR_BAD_MAGIC},
-        {"encoding 0", [] { PcxSpec s; s.encoding = 0; return s; }(), GBM_ERR_PCX_BAD_ENCMODE},
-        {"2 bits, 1 plane", [] { PcxSpec s; s.bitsPerPlane = 2; return s; }(), GBM_ERR_PCX_BAD_BITS},
-        {"1 bit, 2 planes", [] { PcxSpec s; s.bitsPerPlane = 1; s.planes = 2; return s; }(), GBM_ERR_PCX_BAD_BITS},
-        {"1 bit, 3 planes", [] { PcxSpec s; s.bitsPerPlane = 1; s.planes = 3; return s; }(), GBM_ERR_PCX_BAD_BITS},
-        {"8 bits, 4 planes", [] { PcxSpec s; s.planes = 4; return s; }(), GBM_ERR_PCX_BAD_BITS},
-        {"4 bits, 4 planes", [] { PcxSpec s; s.bitsPerPlane = 4; s.planes = 4; return s; }(), GBM_ERR_PCX_BAD_BITS},
-        {"Xmax < Xmin", [] { PcxSpec s; s.xmin = 5; s.width = 0; return s; }(), GBM_ERR_BAD_SIZE},
-        {"corners not at 0", [] { PcxSpec s; s.xmin = 100; return s; }(), GBM_ERR_OK},
+        {"version 4",
+         [] {
+             PcxSpec s;
+             s.version = 4;
+             return s;
+         }(),
+         GBM_ERR_PCX_BAD_VERSION},
+        {"version 6",
+         [] {
+             PcxSpec s;
+             s.version = 6;
+             return s;
+         }(),
+         GBM_ERR_PCX_BAD_VERSION},
+        {"manufacturer",
+         [] {
+             PcxSpec s;
+             s.manufacturer = 11;
+             return s;
+         }(),
+         GBM_ERR_BAD_MAGIC},
+        {"encoding 0",
+         [] {
+             PcxSpec s;
+             s.encoding = 0;
+             return s;
+         }(),
+         GBM_ERR_PCX_BAD_ENCMODE},
+        {"2 bits, 1 plane",
+         [] {
+             PcxSpec s;
+             s.bitsPerPlane = 2;
+             return s;
+         }(),
+         GBM_ERR_PCX_BAD_BITS},
+        {"1 bit, 2 planes",
+         [] {
+             PcxSpec s;
+             s.bitsPerPlane = 1;
+             s.planes = 2;
+             return s;
+         }(),
+         GBM_ERR_PCX_BAD_BITS},
+        {"1 bit, 3 planes",
+         [] {
+             PcxSpec s;
+             s.bitsPerPlane = 1;
+             s.planes = 3;
+             return s;
+         }(),
+         GBM_ERR_PCX_BAD_BITS},
+        {"8 bits, 4 planes",
+         [] {
+             PcxSpec s;
+             s.planes = 4;
+             return s;
+         }(),
+         GBM_ERR_PCX_BAD_BITS},
+        {"4 bits, 4 planes",
+         [] {
+             PcxSpec s;
+             s.bitsPerPlane = 4;
+             s.planes = 4;
+             return s;
+         }(),
+         GBM_ERR_PCX_BAD_BITS},
+        {"Xmax < Xmin",
+         [] {
+             PcxSpec s;
+             s.xmin = 5;
+             s.width = 0;
+             return s;
+         }(),
+         GBM_ERR_BAD_SIZE},
+        {"corners not at 0",
+         [] {
+             PcxSpec s;
+             s.xmin = 100;
+             return s;
+         }(),
+         GBM_ERR_OK},
     };
     for (const auto &c : cases)
         EXPECT_EQ(HeaderCode(BuildPcx(c.spec)), c.code) << c.what;
@@ -179,7 +267,8 @@ TEST(PcxRead, FourBitPlanesGiveThePixelsOfOneFourBitPlane)
         for (int x = 0; x < width; ++x)
             EXPECT_EQ(a.GetPixelIndex(x, y), pixels[size_t(y * width + x)]);
     }
-    EXPECT_EQ(a.GetPixelRgb(0, 0), Rgb(uint8_t(pixels[0] * 16), uint8_t(pixels[0] * 16 + 1), uint8_t(pixels[0] * 16 + 2)));
+    EXPECT_EQ(a.GetPixelRgb(0, 0),
+              Rgb(uint8_t(pixels[0] * 16), uint8_t(pixels[0] * 16 + 1), uint8_t(pixels[0] * 16 + 2)));
 }
 
 TEST(PcxRead, TwentyFourBitsComeFromRedGreenBluePlaneLines)
@@ -234,10 +323,20 @@ TEST(PcxRead, RunLengthLinesAcrossLinesShortLongAndCutData)
     } cases[] = {
         {"run carried into the next line", 8, 3, 2, 4, {0xC6, 7, 1, 2}, {{7, 7, 7}, {7, 7, 1}}},
         {"runs of 0 write nothing", 8, 2, 1, 2, {0xC0, 9, 5, 6}, {{5, 6}}},
-        {"long lines are decoded in full, the rest dropped", 8, 2, 2, 6,
-         {1, 2, 9, 9, 9, 9, 3, 4, 9, 9, 9, 9}, {{1, 2}, {3, 4}}},
+        {"long lines are decoded in full, the rest dropped",
+         8,
+         2,
+         2,
+         6,
+         {1, 2, 9, 9, 9, 9, 3, 4, 9, 9, 9, 9},
+         {{1, 2}, {3, 4}}},
         {"short lines leave the rest of the row zero", 8, 4, 2, 2, {1, 2, 3, 4}, {{1, 2, 0, 0}, {3, 4, 0, 0}}},
-        {"the end of the data reads as bytes 255", 4, 6, 3, 4, {0x12, 0xC2},
+        {"the end of the data reads as bytes 255",
+         4,
+         6,
+         3,
+         4,
+         {0x12, 0xC2},
          {{0x12, 0xFF, 0xFF}, {0xFF, 0xFF, 0xFF}, {0xFF, 0xFF, 0xFF}}},
         {"a count byte at the very end", 4, 2, 2, 2, {0x34, 0x56, 0xC3}, {{0x34}, {0xFF}}},
     };

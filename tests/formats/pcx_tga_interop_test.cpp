@@ -10,9 +10,9 @@
 namespace {
 
 struct Case {
-    const char *file;      // under tests/data
-    int page;              // image number (DCX pages)
-    const char *expected;  // the PPM ImageMagick reads
+    const char *file;     // under tests/data
+    int page;             // image number (DCX pages)
+    const char *expected; // the PPM ImageMagick reads
     TImageFormat format;
 };
 
@@ -55,7 +55,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"tga/im_cmap_rle.tga", 1, "tga/im_cmap_rle.ppm", ifColor256},
         Case{"tga/im_gray.tga", 1, "tga/im_gray.ppm", ifColor256},
         Case{"tga/im_gray_rle.tga", 1, "tga/im_gray_rle.ppm", ifColor256},
-        Case{"tga/nb_rgb.tga", 1, "tga/nb_rgb.ppm", ifRgb24}, Case{"tga/nb_rgb_rle.tga", 1, "tga/nb_rgb_rle.ppm", ifRgb24},
+        Case{"tga/nb_rgb.tga", 1, "tga/nb_rgb.ppm", ifRgb24},
+        Case{"tga/nb_rgb_rle.tga", 1, "tga/nb_rgb_rle.ppm", ifRgb24},
         Case{"tga/nb_cmap.tga", 1, "tga/nb_cmap.ppm", ifColor256},
         Case{"tga/nb_cmap_rle.tga", 1, "tga/nb_cmap_rle.ppm", ifColor256},
         Case{"tga/nb_mono.tga", 1, "tga/nb_mono.ppm", ifColor256},

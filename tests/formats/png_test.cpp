@@ -49,7 +49,10 @@ std::string Load(TPngGraphic &g, std::vector<uint8_t> bytes)
 using Rule = std::function<uint32_t(int x, int y, QRgb reference)>;
 
 uint32_t Same(int, int, QRgb c) { return Rgb(qRed(c), qGreen(c), qBlue(c)); }
-uint32_t HalfGamma(int, int, QRgb c) { return Rgb(Corrected(qRed(c), 0.5), Corrected(qGreen(c), 0.5), Corrected(qBlue(c), 0.5)); }
+uint32_t HalfGamma(int, int, QRgb c)
+{
+    return Rgb(Corrected(qRed(c), 0.5), Corrected(qGreen(c), 0.5), Corrected(qBlue(c), 0.5));
+}
 // Opaque in the left seven columns, transparent (composed onto black) right of them.
 uint32_t LeftOpaque(int x, int y, QRgb c) { return x < 7 ? HalfGamma(x, y, c) : 0; }
 
@@ -84,30 +87,29 @@ TEST_P(PngFixture, ReadsEveryColourTypeAndDepthByBorvanesRules)
     EXPECT_LE(worst, c.tolerance);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Files, PngFixture,
-    ::testing::Values(Case{"gray1.png", ifBlackWhite, "gray1.ppm", Same, 0},
-                      Case{"palette1.png", ifBlackWhite, "palette1.ppm", Same, 0},
-                      Case{"palette2.png", ifColor16, "palette2.ppm", Same, 0},
-                      Case{"palette4.png", ifColor16, "palette4.ppm", HalfGamma, 0},
-                      Case{"palette8.png", ifColor256, "palette8.ppm", HalfGamma, 0},
-                      Case{"gray8.png", ifGray256, "gray8.pgm", HalfGamma, 0},
-                      Case{"gray16.png", ifGray256, "gray8.pgm", HalfGamma, 1},
-                      Case{"gray_alpha8.png", ifGray256, "gray8.pgm", LeftOpaque, 0},
-                      Case{"rgb8.png", ifRgb24, "../bmp/src.ppm", HalfGamma, 0},
-                      Case{"rgb8_interlaced.png", ifRgb24, "../bmp/src.ppm", HalfGamma, 0},
-                      Case{"rgb16.png", ifRgb24, "../bmp/src.ppm", HalfGamma, 1},
-                      Case{"rgba8.png", ifRgb24, "../bmp/src.ppm", LeftOpaque, 0},
-                      Case{"rgba16.png", ifRgb24, "../bmp/src.ppm", LeftOpaque, 1},
-                      Case{"rgb8_srgb.png", ifRgb24, "../bmp/src.ppm", Same, 0},
-                      Case{"rgb8_gama.png", ifRgb24, "../bmp/src.ppm", Same, 0}),
-    [](const auto &info) {
-        std::string name = info.param.file;
-        for (char &ch : name)
-            if (!std::isalnum(static_cast<unsigned char>(ch)))
-                ch = '_';
-        return name;
-    });
+INSTANTIATE_TEST_SUITE_P(Files, PngFixture,
+                         ::testing::Values(Case{"gray1.png", ifBlackWhite, "gray1.ppm", Same, 0},
+                                           Case{"palette1.png", ifBlackWhite, "palette1.ppm", Same, 0},
+                                           Case{"palette2.png", ifColor16, "palette2.ppm", Same, 0},
+                                           Case{"palette4.png", ifColor16, "palette4.ppm", HalfGamma, 0},
+                                           Case{"palette8.png", ifColor256, "palette8.ppm", HalfGamma, 0},
+                                           Case{"gray8.png", ifGray256, "gray8.pgm", HalfGamma, 0},
+                                           Case{"gray16.png", ifGray256, "gray8.pgm", HalfGamma, 1},
+                                           Case{"gray_alpha8.png", ifGray256, "gray8.pgm", LeftOpaque, 0},
+                                           Case{"rgb8.png", ifRgb24, "../bmp/src.ppm", HalfGamma, 0},
+                                           Case{"rgb8_interlaced.png", ifRgb24, "../bmp/src.ppm", HalfGamma, 0},
+                                           Case{"rgb16.png", ifRgb24, "../bmp/src.ppm", HalfGamma, 1},
+                                           Case{"rgba8.png", ifRgb24, "../bmp/src.ppm", LeftOpaque, 0},
+                                           Case{"rgba16.png", ifRgb24, "../bmp/src.ppm", LeftOpaque, 1},
+                                           Case{"rgb8_srgb.png", ifRgb24, "../bmp/src.ppm", Same, 0},
+                                           Case{"rgb8_gama.png", ifRgb24, "../bmp/src.ppm", Same, 0}),
+                         [](const auto &info) {
+                             std::string name = info.param.file;
+                             for (char &ch : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(ch)))
+                                     ch = '_';
+                             return name;
+                         });
 
 TEST(PngGraphic, TwoBitGreysLandOnFourOfTheSixteenLevels)
 {

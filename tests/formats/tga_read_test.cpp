@@ -28,7 +28,10 @@ std::vector<uint8_t> BuildTga(const TgaSpec &s)
                               uint8_t(s.cmapLength),
                               uint8_t(s.cmapLength >> 8),
                               s.cmapBits,
-                              0, 0, 0, 0,
+                              0,
+                              0,
+                              0,
+                              0,
                               uint8_t(s.width),
                               uint8_t(s.width >> 8),
                               uint8_t(s.height),
@@ -71,14 +74,22 @@ TEST(TgaHeader, AcceptsTypesWithTheirDepthsAndRefusesTheRest)
         uint8_t type, depth, cmapBits;
         GBM_ERR code;
     } cases[] = {
-        {1, 8, 24, GBM_ERR_OK},          {9, 8, 24, GBM_ERR_OK},
-        {2, 16, 0, GBM_ERR_OK},          {2, 24, 0, GBM_ERR_OK},
-        {10, 32, 0, GBM_ERR_OK},         {3, 8, 0, GBM_ERR_OK},
-        {11, 8, 0, GBM_ERR_OK},          {32, 8, 24, GBM_ERR_TGA_BAD_TYPE},
-        {33, 8, 24, GBM_ERR_TGA_BAD_TYPE}, {0, 8, 0, GBM_ERR_TGA_BAD_TYPE},
-        {3, 16, 0, GBM_ERR_TGA_BAD_BPP}, {2, 8, 0, GBM_ERR_TGA_BAD_BPP},
-        {10, 15, 0, GBM_ERR_TGA_BAD_BPP}, {1, 16, 24, GBM_ERR_TGA_BAD_BPP},
-        {1, 8, 16, GBM_ERR_TGA_BAD_PAL}, {9, 8, 32, GBM_ERR_TGA_BAD_PAL},
+        {1, 8, 24, GBM_ERR_OK},
+        {9, 8, 24, GBM_ERR_OK},
+        {2, 16, 0, GBM_ERR_OK},
+        {2, 24, 0, GBM_ERR_OK},
+        {10, 32, 0, GBM_ERR_OK},
+        {3, 8, 0, GBM_ERR_OK},
+        {11, 8, 0, GBM_ERR_OK},
+        {32, 8, 24, GBM_ERR_TGA_BAD_TYPE},
+        {33, 8, 24, GBM_ERR_TGA_BAD_TYPE},
+        {0, 8, 0, GBM_ERR_TGA_BAD_TYPE},
+        {3, 16, 0, GBM_ERR_TGA_BAD_BPP},
+        {2, 8, 0, GBM_ERR_TGA_BAD_BPP},
+        {10, 15, 0, GBM_ERR_TGA_BAD_BPP},
+        {1, 16, 24, GBM_ERR_TGA_BAD_BPP},
+        {1, 8, 16, GBM_ERR_TGA_BAD_PAL},
+        {9, 8, 32, GBM_ERR_TGA_BAD_PAL},
     };
     for (const auto &c : cases) {
         TgaSpec s;
@@ -163,8 +174,8 @@ TEST(TgaRead, ColourMapsStartAtTheirFirstEntryAndDropEntriesPast255)
         for (int i = 0; i < 256; ++i) {
             const int k = i - c.first;
             const bool stored = k >= 0 && k < c.length;
-            const TPaletteEntry want = stored ? TPaletteEntry{uint8_t(k), uint8_t(2 * k), uint8_t(3 * k), 0}
-                                              : TPaletteEntry{0, 0, 0, 0};
+            const TPaletteEntry want =
+                stored ? TPaletteEntry{uint8_t(k), uint8_t(2 * k), uint8_t(3 * k), 0} : TPaletteEntry{0, 0, 0, 0};
             EXPECT_EQ(p.palPalEntry[i].peRed, want.peRed) << "entry " << i << " of a map from " << c.first;
             EXPECT_EQ(p.palPalEntry[i].peBlue, want.peBlue) << "entry " << i << " of a map from " << c.first;
         }

@@ -62,29 +62,28 @@ TEST_P(TiffFixture, ReadsThePixelsOtherProgramsWrote)
 
 INSTANTIATE_TEST_SUITE_P(
     Files, TiffFixture,
-    ::testing::Values(
-        Fixture{"rgb_none.tif", ifRgb24, tcNone, "../bmp/src.ppm", 0, false},
-        Fixture{"rgb_packbits.tif", ifRgb24, tcPackbits, "../bmp/src.ppm", 0, false},
-        Fixture{"rgb_zip.tif", ifRgb24, tcZLib, "../bmp/src.ppm", 0, false},
-        Fixture{"rgb_tiled.tif", ifRgb24, tcNone, "../bmp/src.ppm", 0, false},
-        Fixture{"rgba.tif", ifRgb24, tcNone, "../bmp/src.ppm", 0, false},
-        Fixture{"rgb16.tif", ifRgb24, tcNone, "../bmp/src.ppm", 0, false},
-        Fixture{"rgb_jpeg.tif", ifRgb24, tcJpeg, "rgb_jpeg.ppm", 6, false},
-        Fixture{"cmyk.tif", ifRgb24, tcNone, "cmyk.ppm", 1, false},
-        Fixture{"gray16.tif", ifRgb24, tcNone, "gray16.ppm", 1, false}, // high byte against rounding
-        Fixture{"gray8.tif", ifGray256, tcNone, "gray8.ppm", 0, false},
-        Fixture{"gray8_miniswhite.tif", ifGray256, tcNone, "gray8_miniswhite.ppm", 0, false},
-        Fixture{"gray8_miniswhite_jpeg.tif", ifGray256, tcJpeg, "gray8_miniswhite_jpeg.ppm", 0, false},
-        Fixture{"gray4.tif", ifGray16, tcNone, "gray4.ppm", 0, false},
-        Fixture{"palette8.tif", ifColor256, tcNone, "palette8.ppm", 0, false},
-        Fixture{"palette8_zip.tif", ifColor256, tcZLib, "palette8.ppm", 0, false},
-        Fixture{"palette4.tif", ifColor16, tcNone, "palette4.ppm", 0, false},
-        Fixture{"bw_none.tif", ifBlackWhite, tcNone, "bw_none.ppm", 0, false},
-        Fixture{"bw_packbits.tif", ifBlackWhite, tcPackbits, "bw_none.ppm", 0, false},
-        Fixture{"bw_g3.tif", ifBlackWhite, tcCcitt3_1D, "bw_none.ppm", 0, true},
-        Fixture{"bw_g3_2d.tif", ifBlackWhite, tcCcitt3_2D, "bw_none.ppm", 0, true},
-        Fixture{"bw_g4.tif", ifBlackWhite, tcCcitt4, "bw_none.ppm", 0, true},
-        Fixture{"fax2tiff_g3.tif", ifBlackWhite, tcCcitt3_1D, "fax2tiff_g3.pbm", 0, false}),
+    ::testing::Values(Fixture{"rgb_none.tif", ifRgb24, tcNone, "../bmp/src.ppm", 0, false},
+                      Fixture{"rgb_packbits.tif", ifRgb24, tcPackbits, "../bmp/src.ppm", 0, false},
+                      Fixture{"rgb_zip.tif", ifRgb24, tcZLib, "../bmp/src.ppm", 0, false},
+                      Fixture{"rgb_tiled.tif", ifRgb24, tcNone, "../bmp/src.ppm", 0, false},
+                      Fixture{"rgba.tif", ifRgb24, tcNone, "../bmp/src.ppm", 0, false},
+                      Fixture{"rgb16.tif", ifRgb24, tcNone, "../bmp/src.ppm", 0, false},
+                      Fixture{"rgb_jpeg.tif", ifRgb24, tcJpeg, "rgb_jpeg.ppm", 6, false},
+                      Fixture{"cmyk.tif", ifRgb24, tcNone, "cmyk.ppm", 1, false},
+                      Fixture{"gray16.tif", ifRgb24, tcNone, "gray16.ppm", 1, false}, // high byte against rounding
+                      Fixture{"gray8.tif", ifGray256, tcNone, "gray8.ppm", 0, false},
+                      Fixture{"gray8_miniswhite.tif", ifGray256, tcNone, "gray8_miniswhite.ppm", 0, false},
+                      Fixture{"gray8_miniswhite_jpeg.tif", ifGray256, tcJpeg, "gray8_miniswhite_jpeg.ppm", 0, false},
+                      Fixture{"gray4.tif", ifGray16, tcNone, "gray4.ppm", 0, false},
+                      Fixture{"palette8.tif", ifColor256, tcNone, "palette8.ppm", 0, false},
+                      Fixture{"palette8_zip.tif", ifColor256, tcZLib, "palette8.ppm", 0, false},
+                      Fixture{"palette4.tif", ifColor16, tcNone, "palette4.ppm", 0, false},
+                      Fixture{"bw_none.tif", ifBlackWhite, tcNone, "bw_none.ppm", 0, false},
+                      Fixture{"bw_packbits.tif", ifBlackWhite, tcPackbits, "bw_none.ppm", 0, false},
+                      Fixture{"bw_g3.tif", ifBlackWhite, tcCcitt3_1D, "bw_none.ppm", 0, true},
+                      Fixture{"bw_g3_2d.tif", ifBlackWhite, tcCcitt3_2D, "bw_none.ppm", 0, true},
+                      Fixture{"bw_g4.tif", ifBlackWhite, tcCcitt4, "bw_none.ppm", 0, true},
+                      Fixture{"fax2tiff_g3.tif", ifBlackWhite, tcCcitt3_1D, "fax2tiff_g3.pbm", 0, false}),
     [](const auto &info) {
         std::string name = info.param.file;
         for (char &ch : name)
@@ -248,8 +247,7 @@ TEST(TiffGraphic, ChecksTheCompressionAgainstThePixelFormat)
                       Message([&] { t.SetCompression(c.compression); }));
         }
     }
-    EXPECT_EQ(std::string("CCITT Group 4 compression not supported with 256 shades of gray images"),
-              Message([] {
+    EXPECT_EQ(std::string("CCITT Group 4 compression not supported with 256 shades of gray images"), Message([] {
                   TTiffGraphic t;
                   t.NewImage(1, 1, ifGray256, nullptr, 0, 0);
                   t.SetCompression(tcCcitt4);
@@ -277,7 +275,7 @@ TEST(TiffGraphic, ScalesSixteenBitColorMapsAndKeepsEightBitOnes)
     ASSERT_EQ(ifColor256, g.ImageFormat());
     EXPECT_EQ(200, g.LogPalette().palPalEntry[200].peRed); // taken as 8-bit values
     EXPECT_EQ(55, g.LogPalette().palPalEntry[200].peGreen);
-    EXPECT_EQ(Rgb(17, 238, 7), g.GetPixelRgb(1, 1));         // row 1 holds 16 + x
+    EXPECT_EQ(Rgb(17, 238, 7), g.GetPixelRgb(1, 1)); // row 1 holds 16 + x
     EXPECT_EQ("(nothing raised)", LoadBytes(g, WriteTiff(palette(65535), 4, 2, 4)));
     EXPECT_EQ(255, g.LogPalette().palPalEntry[255].peRed); // 65535 * 255 / 65535
     EXPECT_EQ(0, g.LogPalette().palPalEntry[200].peRed);   // 200 * 255 / 65535
@@ -335,14 +333,15 @@ TEST(TiffGraphic, AStripThatCannotBeDecodedFailsWithTheCallsName)
 TEST(TiffGraphic, OneBitPaletteRowsBecomeIndexesOfASixteenColourImage)
 {
     TTiffGraphic g;
-    EXPECT_EQ("(nothing raised)", LoadBytes(g, WriteTiff(
-                                                   [](TIFF *tif) {
-                                                       TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, uint16_t(1));
-                                                       TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_PALETTE);
-                                                       static uint16_t r[2] = {65535, 0}, gr[2] = {0, 0}, b[2] = {0, 65535};
-                                                       TIFFSetField(tif, TIFFTAG_COLORMAP, r, gr, b);
-                                                   },
-                                                   10, 2, 2)));
+    EXPECT_EQ("(nothing raised)",
+              LoadBytes(g, WriteTiff(
+                               [](TIFF *tif) {
+                                   TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, uint16_t(1));
+                                   TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_PALETTE);
+                                   static uint16_t r[2] = {65535, 0}, gr[2] = {0, 0}, b[2] = {0, 65535};
+                                   TIFFSetField(tif, TIFFTAG_COLORMAP, r, gr, b);
+                               },
+                               10, 2, 2)));
     ASSERT_EQ(ifColor16, g.ImageFormat());
     ASSERT_EQ(2, g.LogPalette().palNumEntries);
     // Row 1 of the file holds the bytes 16, 17: bits 00010000 00(010001).

@@ -19,7 +19,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     TDibGraphic g;
     try {
         GbmReadGraphic(in, g, "File.bmp", opt);
-    } catch (const Exception &) {
-    }
+    } catch (const Exception &) {}
     return 0;
 }

@@ -170,9 +170,13 @@ TEST(IconRead, EveryDepthAndTheEntryNearest32AtTheGreatestDepth)
         {"32 bits half transparent", {{4, 4, 32, 0xC86432, 128}}, 4, 0x643219},
         {"32 bits without alpha use the mask", {{4, 4, 32, 0xC86432, 0}}, 4, 0xC86432},
         {"nearest size wins over depth",
-         {{16, 16, 32, 0x111111}, {32, 32, 4, 0x222222}, {48, 48, 32, 0x333333}}, 32, 0x222222},
+         {{16, 16, 32, 0x111111}, {32, 32, 4, 0x222222}, {48, 48, 32, 0x333333}},
+         32,
+         0x222222},
         {"greatest depth among equally near",
-         {{32, 32, 8, 0x111111}, {32, 32, 24, 0x222222}, {32, 32, 4, 0x333333}}, 32, 0x222222},
+         {{32, 32, 8, 0x111111}, {32, 32, 24, 0x222222}, {32, 32, 4, 0x333333}},
+         32,
+         0x222222},
         {"equally near from both sides: deeper", {{24, 24, 8, 0x111111}, {40, 40, 32, 0x222222}}, 40, 0x222222},
     };
     for (const auto &c : cases) {
@@ -231,7 +235,8 @@ TEST(IconRead, BrokenFilesAreRefusedAndThePreviousImageStays)
 TEST(IconRead, APngEntryThatIsNotAPngIsRefused)
 {
     std::vector<uint8_t> f = BuildIco({{8, 8, 8, 0x808080}});
-    const uint8_t sig[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R', 0, 0, 0, 8, 0, 0, 0, 8};
+    const uint8_t sig[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13,
+                           'I',  'H', 'D', 'R', 0,    0,    0,    8,    0, 0, 0, 8};
     std::memcpy(f.data() + 22, sig, sizeof sig);
     TIconGraphic icon;
     EXPECT_THROW(Load(icon, f), EInvalidGraphic);

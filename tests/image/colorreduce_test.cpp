@@ -49,8 +49,12 @@ TEST(MakeOptimalPaletteTest, SmallImages)
         {"four colours once each: nothing is popular", {0xFF0000, 0x00FF00, 0x0000FF, 0x808080}, 1, 16, {}, 16},
         {"two occurrences are not enough", {0x123456}, 2, 16, {}, 16},
         {"ColorCount above 256 fills 256", {black, white}, 3, 300, {zero, grey248}, 256},
-        {"ascending 15-bit order when all fit", {0x0000F8, 0xF80000, 0x00F800}, 3, 4,
-         {Entry(248, 0, 0), Entry(0, 248, 0), Entry(0, 0, 248)}, 4},
+        {"ascending 15-bit order when all fit",
+         {0x0000F8, 0xF80000, 0x00F800},
+         3,
+         4,
+         {Entry(248, 0, 0), Entry(0, 248, 0), Entry(0, 0, 248)},
+         4},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -74,7 +78,7 @@ TEST(MakeOptimalPaletteTest, ThresholdGrowsWithTheNumberOfDistinctColours)
     const struct {
         int distinct, times;
         bool popular;
-    } cases[] = {{1249, 3, true}, {1250, 3, false}, {2499, 6, true}, {2500, 6, false}, {4999, 11, true},
+    } cases[] = {{1249, 3, true},   {1250, 3, false}, {2499, 6, true},    {2500, 6, false}, {4999, 11, true},
                  {5000, 11, false}, {9999, 16, true}, {10000, 16, false}, {10000, 21, true}};
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << c.distinct << " colours x " << c.times);

@@ -54,7 +54,8 @@ TEST(ImageFormats, BitCountsDescriptionsAndRowSizes)
 
     const struct {
         int width, bits, stride;
-    } rows[] = {{7, 1, 4}, {32, 1, 4}, {33, 1, 8}, {1, 4, 4}, {9, 4, 8}, {5, 8, 8}, {3, 24, 12}, {4, 24, 12}, {1, 24, 4}};
+    } rows[] = {{7, 1, 4}, {32, 1, 4},  {33, 1, 8},  {1, 4, 4}, {9, 4, 8},
+                {5, 8, 8}, {3, 24, 12}, {4, 24, 12}, {1, 24, 4}};
     for (const auto &r : rows)
         EXPECT_EQ(BytesPerLine(r.width, r.bits), r.stride) << r.width << "x" << r.bits;
 }
@@ -83,14 +84,14 @@ TEST(DefaultPalettes, FollowTheTablesIncludingTheVgaExceptions)
     ExpectEntry(c256, 29, 203, 203, 203);
     ExpectEntry(c256, 30, 227, 179, 179); // exception to the grey ramp
     ExpectEntry(c256, 31, 255, 255, 255);
-    ExpectEntry(c256, 32, 0, 0, 255);       // high intensity, high saturation: (min,min,max)
-    ExpectEntry(c256, 33, 65, 0, 255);      // (s1,min,max)
-    ExpectEntry(c256, 40, 255, 0, 0);       // (max,min,min)
-    ExpectEntry(c256, 56, 125, 125, 255);   // medium saturation block starts
-    ExpectEntry(c256, 85, 223, 182, 235);   // exception
-    ExpectEntry(c256, 96, 182, 223, 182);   // exception
-    ExpectEntry(c256, 104, 0, 0, 113);      // medium intensity block starts
-    ExpectEntry(c256, 247, 44, 48, 65);     // last of the low/low block: (min,s1,max)
+    ExpectEntry(c256, 32, 0, 0, 255);     // high intensity, high saturation: (min,min,max)
+    ExpectEntry(c256, 33, 65, 0, 255);    // (s1,min,max)
+    ExpectEntry(c256, 40, 255, 0, 0);     // (max,min,min)
+    ExpectEntry(c256, 56, 125, 125, 255); // medium saturation block starts
+    ExpectEntry(c256, 85, 223, 182, 235); // exception
+    ExpectEntry(c256, 96, 182, 223, 182); // exception
+    ExpectEntry(c256, 104, 0, 0, 113);    // medium intensity block starts
+    ExpectEntry(c256, 247, 44, 48, 65);   // last of the low/low block: (min,s1,max)
     for (int i = 248; i < 256; ++i)
         ExpectEntry(c256, i, 0, 0, 0);
 
@@ -220,8 +221,11 @@ TEST(DibGraphic, SetPixelRgbStoresTheNearestPaletteIndex)
         TImageFormat format;
         uint32_t rgb;
         uint32_t index;
-    } cases[] = {{ifColor16, 0xFF0000, 4}, {ifBlackWhite, 0xFF0000, 0}, {ifBlackWhite, 0x808080, 1},
-                 {ifGray256, 0x102030, 0x20}, {ifColor256, 0xE3B3B3, 30}};
+    } cases[] = {{ifColor16, 0xFF0000, 4},
+                 {ifBlackWhite, 0xFF0000, 0},
+                 {ifBlackWhite, 0x808080, 1},
+                 {ifGray256, 0x102030, 0x20},
+                 {ifColor256, 0xE3B3B3, 30}};
     for (const auto &c : cases) {
         TDibGraphic g;
         g.NewImage(1, 1, c.format, nullptr, 96, 96);
@@ -331,7 +335,7 @@ TEST(DibGraphic, ResolutionConvertsWithHalfToEvenRounding)
     EXPECT_EQ(DotsPerInchToPelsPerMeter(72), 2835);
     EXPECT_EQ(PelsPerMeterToDotsPerInch(3780), 96);
     EXPECT_EQ(PelsPerMeterToDotsPerInch(0), 0);
-    EXPECT_EQ(PelsPerMeterToDotsPerInch(-3780), 0);          // out of range reads as 0
+    EXPECT_EQ(PelsPerMeterToDotsPerInch(-3780), 0); // out of range reads as 0
     EXPECT_EQ(PelsPerMeterToDotsPerInch(2147483647), 0);
 }
 

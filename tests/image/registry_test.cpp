@@ -27,9 +27,15 @@ TEST(FileExt, TakesTheLastDotAfterTheLastSeparator)
 {
     const struct {
         const char *name, *ext;
-    } cases[] = {{"photo.tif", ".tif"}, {"*.TIF", ".TIF"},         {"TIF", ""},
-                 {"a.b.Tiff", ".Tiff"}, {"C:\\scans.old\\page", ""}, {"/home/x.y/page", ""},
-                 {"C:page.bmp", ".bmp"}, {"C:x.", "."},             {"dir/.hidden", ".hidden"}};
+    } cases[] = {{"photo.tif", ".tif"},
+                 {"*.TIF", ".TIF"},
+                 {"TIF", ""},
+                 {"a.b.Tiff", ".Tiff"},
+                 {"C:\\scans.old\\page", ""},
+                 {"/home/x.y/page", ""},
+                 {"C:page.bmp", ".bmp"},
+                 {"C:x.", "."},
+                 {"dir/.hidden", ".hidden"}};
     for (const auto &c : cases)
         EXPECT_EQ(ExtractFileExt(c.name), QString(c.ext)) << c.name;
 }
@@ -99,8 +105,7 @@ TEST(WaitCursor, ShowsOnceForNestedWaits)
     try {
         TWaitCursor wait;
         throw std::runtime_error("x");
-    } catch (const std::runtime_error &) {
-    }
+    } catch (const std::runtime_error &) {}
     EXPECT_EQ(calls, (std::vector<bool>{true, false, true, false}));
     SetWaitCursorHook({});
     BeginWait();

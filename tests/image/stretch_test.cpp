@@ -38,8 +38,8 @@ TEST(StretchTest, EqualsThePerPixelDefinitionForEveryFormatAndMode)
     std::mt19937 rng(11);
     const struct {
         int sw, sh, dw, dh;
-    } sizes[] = {{13, 9, 5, 4}, {13, 9, 31, 20}, {8, 8, 8, 8}, {1, 7, 9, 3}, {40, 3, 17, 1}, {9, 5, 24, 11},
-                 {300, 250, 280, 240}}; // the last one large enough for two threads
+    } sizes[] = {{13, 9, 5, 4},  {13, 9, 31, 20}, {8, 8, 8, 8},        {1, 7, 9, 3},
+                 {40, 3, 17, 1}, {9, 5, 24, 11},  {300, 250, 280, 240}}; // the last one large enough for two threads
     for (TImageFormat format : kAllFormats)
         for (const auto &s : sizes)
             for (TStretchMode mode : {TStretchMode::ColorOnColor, TStretchMode::Halftone}) {

@@ -9,12 +9,12 @@
 #include <QThread>
 
 #include "formats/formats.h"
-#include "imageview/imagescrollbox.h"
 #include "image/registry.h"
+#include "imageview/imagescrollbox.h"
 #include "tests/imageview/multibmp.h"
 #include "tests/support/randomimage.h"
-#include "transforms/resize.h"
 #include "tests/support/throws.h"
+#include "transforms/resize.h"
 
 namespace {
 
@@ -232,9 +232,9 @@ TEST_F(ImageScrollBoxDisplayTest, ZoomModes)
         TZoomMode mode;
         float percent;
     } const cases[] = {
-        {zmFullPage, 50.0f},   // limited by the width
+        {zmFullPage, 50.0f}, // limited by the width
         {zmFitToPage, 50.0f},
-        {zmFitWidth, 50.0f},   // 50 high: no vertical bar needed
+        {zmFitWidth, 50.0f},                          // 50 high: no vertical bar needed
         {zmFitHeight, 100.0f * (200 - bar) / 100.0f}, // too wide: leaves room for the bar
         {zmOriginalSize, 100.0f},
     };
@@ -282,7 +282,7 @@ TEST_F(ImageScrollBoxDisplayTest, DisplayCopyIsBuiltPerZoomNotPerPaint)
     view.horizontalScrollBar()->setValue(100);
     view.verticalScrollBar()->setValue(50);
     view.viewport()->repaint();
-    view.Redraw(false);        // nothing changed: the copy stays
+    view.Redraw(false); // nothing changed: the copy stays
     view.SetZoomPercent(50);
     EXPECT_EQ(view.DisplayBuilds(), builds);
     EXPECT_EQ(view.ImageRectInViewport().topLeft(), QPoint(-100, -50));
@@ -385,7 +385,7 @@ TEST_F(ImageScrollBoxDisplayTest, MouseModes)
     view.verticalScrollBar()->setValue(0);
     view.SetZoomPercent(50);
     view.SetMouseMode(mmQuickSelect);
-    view.Graphic()->SetPixelRgb(20, 40, Rgb(1, 2, 3));   // the corners of the selection below
+    view.Graphic()->SetPixelRgb(20, 40, Rgb(1, 2, 3)); // the corners of the selection below
     view.Graphic()->SetPixelRgb(61, 121, Rgb(4, 5, 6));
     QRect selected;
     TDibGraphic piece;

@@ -25,34 +25,39 @@ const QString kBackupQuestion =
     QStringLiteral("ระบบจะทำการจัดระเบียบและสำรองข้อมูลเพื่อเพิ่มประสิทธิภาพโปรแกรม\r\nตอบ YES เพื่อยืนยันการทำงาน");
 const QString kRestoreQuestion =
     QStringLiteral("ระบบจะทำการดึงข้อมูลที่สำรองและจัดระเบียบไว้กลับมาใช้งาน\r\nตอบ YES เพื่อยืนยันการทำงาน");
-const QString kEmptyQuestion =
-    QStringLiteral("ตอบ Yes ถ้าต้องการล้างข้อมูลทิ้ง\r\nข้อมูลจะถูกลบทั้งหมด ไม่สามารถกู้กลับคืนมาได้");
+const QString kEmptyQuestion = QStringLiteral("ตอบ Yes ถ้าต้องการล้างข้อมูลทิ้ง\r\nข้อมูลจะถูกลบทั้งหมด ไม่สามารถกู้กลับคืนมาได้");
 
-QByteArray RandomBytes(int n, quint32 seed) {
+QByteArray RandomBytes(int n, quint32 seed)
+{
     QRandomGenerator gen(seed);
     QByteArray out(n, Qt::Uninitialized);
-    for (char &c : out) c = static_cast<char>(gen.bounded(256));
+    for (char &c : out)
+        c = static_cast<char>(gen.bounded(256));
     return out;
 }
 
-QByteArray ReadFile(const QString &path) {
+QByteArray ReadFile(const QString &path)
+{
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-void WriteFile(const QString &path, const QByteArray &bytes) {
+void WriteFile(const QString &path, const QByteArray &bytes)
+{
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write(bytes);
 }
 
-ino_t InodeOf(const QString &path) {
+ino_t InodeOf(const QString &path)
+{
     struct stat st {};
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
 }
 
 // Everything the store holds, blobs byte for byte, and where its generators stand.
-QList<QVariantList> Contents(TIBDatabase &db) {
+QList<QVariantList> Contents(TIBDatabase &db)
+{
     const char *queries[] = {
         "SELECT GROUPID, DESCRIPT FROM GROUPFILE ORDER BY GROUPID",
         "SELECT DOCNO, GROUPID, DESCRIPT, ONDATE, DOCDATE, PASSWD, ISPASSWD, COUNTPAGE FROM DOCUMENT ORDER BY DOCNO",
@@ -68,7 +73,8 @@ QList<QVariantList> Contents(TIBDatabase &db) {
         q.Open();
         for (q.First(); !q.Eof(); q.Next()) {
             QVariantList row{QString::fromUtf8(sql).section(QLatin1Char(' '), 3, 3)};
-            for (TField *f : q.Fields()) row << f->Value();
+            for (TField *f : q.Fields())
+                row << f->Value();
             out << row;
         }
         q.Close();
@@ -80,13 +86,15 @@ int PageSizeOf(TIBDatabase &db) { return CountRows(db, QStringLiteral("SELECT MO
 
 class Maintenance : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         dm = std::make_unique<TdmCenter>();
         form = std::make_unique<TMainForm>(folder.Path());
         form->show();
         ASSERT_TRUE(dm->dbTambra.Connected());
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         form.reset();
         dm.reset();
     }
@@ -96,7 +104,8 @@ protected:
 
     // Two cabinets; a folder of pages and a folder of attached files, with
     // blobs of every size class (empty, small, several pages of the database).
-    void Fill() {
+    void Fill()
+    {
         auto cabinet = [&](const QString &name) {
             dm->GroupFileTable.Insert();
             dm->GroupFileTableDESCRIPT->SetAsString(name);
@@ -134,9 +143,10 @@ protected:
     std::unique_ptr<TMainForm> form;
 };
 
-}  // namespace
+} // namespace
 
-TEST_F(Maintenance, BackupAndRestoreKeepEveryRowAndBlobByteForByte) {
+TEST_F(Maintenance, BackupAndRestoreKeepEveryRowAndBlobByteForByte)
+{
     Fill();
     const QList<QVariantList> before = Contents(dm->dbTambra);
 
@@ -163,7 +173,7 @@ TEST_F(Maintenance, BackupAndRestoreKeepEveryRowAndBlobByteForByte) {
     EXPECT_TRUE(form->Memo1->toPlainText().contains(QStringLiteral("gbak:")));
     EXPECT_FALSE(form->Memo1->isVisible());
     EXPECT_TRUE(form->DocumentDBGrid->isVisible());
-    EXPECT_TRUE(dm->dbTambra.Connected());   // the backup is taken with the database in use
+    EXPECT_TRUE(dm->dbTambra.Connected()); // the backup is taken with the database in use
     EXPECT_TRUE(QFileInfo(Gbk()).isFile());
     EXPECT_FALSE(QFileInfo::exists(folder.Path() + QLatin1String(kBackupWorkFileName)));
 
@@ -183,7 +193,7 @@ TEST_F(Maintenance, BackupAndRestoreKeepEveryRowAndBlobByteForByte) {
     EXPECT_FALSE(form->Memo1->isVisible());
     EXPECT_TRUE(form->DocumentDBGrid->isVisible());
     EXPECT_TRUE(dm->GroupFileTable.Active() && dm->DocumentTable.Active() && dm->ImageFileTable.Active());
-    EXPECT_EQ(dm->GroupFileTable.RecNo(), 1);   // the list starts again at its first cabinet
+    EXPECT_EQ(dm->GroupFileTable.RecNo(), 1); // the list starts again at its first cabinet
     EXPECT_EQ(dm->GroupFileTable.RecordCount(), 2);
     EXPECT_EQ(Contents(dm->dbTambra), before);
     EXPECT_EQ(PageSizeOf(dm->dbTambra), 4096);
@@ -200,7 +210,8 @@ TEST_F(Maintenance, BackupAndRestoreKeepEveryRowAndBlobByteForByte) {
     EXPECT_EQ(Contents(dm->dbTambra), before);
 }
 
-TEST_F(Maintenance, NoToAnyQuestionChangesNothing) {
+TEST_F(Maintenance, NoToAnyQuestionChangesNothing)
+{
     Fill();
     WriteFile(Gbk(), QByteArray("an older backup"));
     const QList<QVariantList> before = Contents(dm->dbTambra);
@@ -230,7 +241,8 @@ TEST_F(Maintenance, NoToAnyQuestionChangesNothing) {
     }
 }
 
-TEST_F(Maintenance, RestoreFromABadBackupLeavesTheDatabaseAsItWas) {
+TEST_F(Maintenance, RestoreFromABadBackupLeavesTheDatabaseAsItWas)
+{
     Fill();
     // A good backup to cut short.
     TIBBackupService backup;
@@ -272,7 +284,8 @@ TEST_F(Maintenance, RestoreFromABadBackupLeavesTheDatabaseAsItWas) {
     }
 }
 
-TEST_F(Maintenance, AFailedBackupKeepsTheLastGoodBackup) {
+TEST_F(Maintenance, AFailedBackupKeepsTheLastGoodBackup)
+{
     WriteFile(Gbk(), QByteArray("the last good backup"));
     TIBDatabase missing;
     missing.Path = folder.Path() + QStringLiteral("NOSUCH.GDB");
@@ -283,20 +296,23 @@ TEST_F(Maintenance, AFailedBackupKeepsTheLastGoodBackup) {
     EXPECT_FALSE(backup.Active());
 }
 
-TEST_F(Maintenance, TheReportMemoKeepsOnlyTheLinesSinceItWasLastEmptied) {
+TEST_F(Maintenance, TheReportMemoKeepsOnlyTheLinesSinceItWasLastEmptied)
+{
     TMaintenanceCommands commands(*dm, folder.Path(), form->Memo1, form->DocumentDBGrid, form->Splitter1);
-    for (int i = 1; i <= 1200; ++i) commands.AppendReportLine(QStringLiteral("line %1").arg(i));
+    for (int i = 1; i <= 1200; ++i)
+        commands.AppendReportLine(QStringLiteral("line %1").arg(i));
     const QStringList lines = form->Memo1->toPlainText().split(QLatin1Char('\n'));
     ASSERT_EQ(lines.size(), 200);
     EXPECT_EQ(lines.front(), QStringLiteral("line 1001"));
     EXPECT_EQ(lines.back(), QStringLiteral("line 1200"));
 }
 
-TEST_F(Maintenance, EmptyAllDeletesEverythingAndReopensTheLists) {
+TEST_F(Maintenance, EmptyAllDeletesEverythingAndReopensTheLists)
+{
     Fill();
     boxes.answers = {mrYes};
     form->mnuDeleteAllClick();
-    ASSERT_EQ(boxes.boxes.size(), 1u);   // no completion message
+    ASSERT_EQ(boxes.boxes.size(), 1u); // no completion message
     EXPECT_EQ(boxes.boxes[0].text, kEmptyQuestion);
     EXPECT_EQ(boxes.boxes[0].type, mtWarning);
     EXPECT_TRUE(dm->GroupFileTable.Active() && dm->DocumentTable.Active() && dm->ImageFileTable.Active());
@@ -306,7 +322,8 @@ TEST_F(Maintenance, EmptyAllDeletesEverythingAndReopensTheLists) {
             << table;
 }
 
-TEST_F(Maintenance, AServiceThatCannotBeReachedLeavesMemoAndGridAlone) {
+TEST_F(Maintenance, AServiceThatCannotBeReachedLeavesMemoAndGridAlone)
+{
     Fill();
     // Nothing listens on port 1 of this machine: attaching fails at once.
     dm->dbTambra.Server = QStringLiteral("127.0.0.1/1");
@@ -314,7 +331,7 @@ TEST_F(Maintenance, AServiceThatCannotBeReachedLeavesMemoAndGridAlone) {
     EXPECT_THROW(form->mnuBackupClick(), EDatabaseError);
     EXPECT_FALSE(form->Memo1->isVisible());
     EXPECT_TRUE(form->DocumentDBGrid->isVisible());
-    EXPECT_TRUE(dm->GroupFileTable.Active());   // a backup leaves the connection alone
+    EXPECT_TRUE(dm->GroupFileTable.Active()); // a backup leaves the connection alone
     EXPECT_FALSE(QFileInfo::exists(Gbk()));
 
     // A restore has closed the connection by then, and the lists stay closed.
@@ -339,7 +356,8 @@ struct AdminRun {
     QString out, err;
 };
 
-AdminRun Admin(const QStringList &args) {
+AdminRun Admin(const QStringList &args)
+{
     QProcess p;
     p.start(QStringLiteral(BORVANE_BIN_DIR "/borvane-admin"), args);
     EXPECT_TRUE(p.waitForFinished(120000));
@@ -347,16 +365,17 @@ AdminRun Admin(const QStringList &args) {
             QString::fromUtf8(p.readAllStandardError())};
 }
 
-}  // namespace
+} // namespace
 
-TEST_F(Maintenance, AdminBackupThenRestoreRoundTrips) {
+TEST_F(Maintenance, AdminBackupThenRestoreRoundTrips)
+{
     Fill();
     const QList<QVariantList> before = Contents(dm->dbTambra);
-    dm->dbTambra.Disconnect();   // the tool needs the database to itself
+    dm->dbTambra.Disconnect(); // the tool needs the database to itself
 
     AdminRun backup = Admin({QStringLiteral("backup"), folder.Path()});
     ASSERT_EQ(backup.status, 0) << backup.err.toStdString();
-    EXPECT_TRUE(backup.out.contains(QStringLiteral("gbak:")));   // the service's report
+    EXPECT_TRUE(backup.out.contains(QStringLiteral("gbak:"))); // the service's report
     ASSERT_EQ(Admin({QStringLiteral("empty"), folder.Path()}).status, 0);
     {
         TIBDatabase db;
@@ -373,20 +392,21 @@ TEST_F(Maintenance, AdminBackupThenRestoreRoundTrips) {
     EXPECT_EQ(PageSizeOf(db), 4096);
 }
 
-TEST_F(Maintenance, AdminRefusesADatabaseTheProgramHoldsAndChangesNothing) {
+TEST_F(Maintenance, AdminRefusesADatabaseTheProgramHoldsAndChangesNothing)
+{
     Fill();
     TIBBackupService backup;
     BackupDatabase(backup, dm->dbTambra, folder.Path(), {});
     const QByteArray gbk = ReadFile(Gbk());
     const QList<QVariantList> before = Contents(dm->dbTambra);
     const ino_t inode = InodeOf(Gdb());
-    ASSERT_TRUE(dm->dbTambra.Connected());   // the program holds the database
+    ASSERT_TRUE(dm->dbTambra.Connected()); // the program holds the database
 
     for (const char *command : {"backup", "restore", "empty"}) {
         SCOPED_TRACE(command);
         AdminRun run = Admin({QString::fromLatin1(command), folder.Path()});
         EXPECT_NE(run.status, 0);
-        EXPECT_TRUE(run.err.contains(QStringLiteral("lock"))) << run.err.toStdString();   // the engine's own words
+        EXPECT_TRUE(run.err.contains(QStringLiteral("lock"))) << run.err.toStdString(); // the engine's own words
         EXPECT_EQ(ReadFile(Gbk()), gbk);
         EXPECT_EQ(InodeOf(Gdb()), inode);
         EXPECT_EQ(Contents(dm->dbTambra), before);
@@ -395,7 +415,8 @@ TEST_F(Maintenance, AdminRefusesADatabaseTheProgramHoldsAndChangesNothing) {
     }
 }
 
-TEST(AdminUsage, WrongArgumentsAndMissingFoldersFail) {
+TEST(AdminUsage, WrongArgumentsAndMissingFoldersFail)
+{
     EXPECT_EQ(Admin({}).status, 2);
     EXPECT_EQ(Admin({QStringLiteral("backup")}).status, 2);
     AdminRun run = Admin({QStringLiteral("restore"), QStringLiteral("/nonexistent/folder")});

@@ -18,10 +18,10 @@ class WmfBuilder {
 public:
     explicit WmfBuilder(int side) : side_(side)
     {
-        Record(0x020B, {0, 0});                      // SetWindowOrg
+        Record(0x020B, {0, 0});                         // SetWindowOrg
         Record(0x020C, {int16_t(side), int16_t(side)}); // SetWindowExt
-        Record(0x02FC, {0, 0, 0, 0});                // CreateBrushIndirect: solid, black
-        Record(0x012D, {0});                         // SelectObject 0
+        Record(0x02FC, {0, 0, 0, 0});                   // CreateBrushIndirect: solid, black
+        Record(0x012D, {0});                            // SelectObject 0
     }
     // left, top, right, bottom as the records give them (reversed in the record).
     void Exclude(int l, int t, int r, int b) { Record(0x0415, {int16_t(b), int16_t(r), int16_t(t), int16_t(l)}); }
@@ -87,22 +87,33 @@ TEST(MetafileClip, ExcludeIntersectOffsetAndSavedStates)
         std::vector<std::pair<int, int>> white, black;
     };
     const Case cases[] = {
-        {"exclude leaves a hole", [](WmfBuilder &w) { w.Exclude(20, 20, 40, 40); },
-         {{25, 25}, {39, 39}}, {{10, 10}, {45, 30}, {60, 60}}},
-        {"intersect keeps only the rectangle", [](WmfBuilder &w) { w.Intersect(50, 50, 70, 70); },
-         {{10, 10}, {75, 60}}, {{55, 55}, {69, 69}}},
-        {"exclude inside intersect", [](WmfBuilder &w) { w.Intersect(10, 10, 90, 90), w.Exclude(40, 40, 60, 60); },
-         {{5, 5}, {50, 50}, {95, 95}}, {{20, 20}, {70, 70}}},
-        {"offset moves the clip", [](WmfBuilder &w) { w.Intersect(0, 0, 20, 20), w.Offset(30, 40); },
-         {{10, 10}, {29, 50}}, {{35, 45}, {49, 59}}},
-        {"a restored state takes its clip back", [](WmfBuilder &w) { w.SaveDc(), w.Exclude(20, 20, 40, 40), w.RestoreDc(); },
-         {}, {{25, 25}, {60, 60}}},
+        {"exclude leaves a hole",
+         [](WmfBuilder &w) { w.Exclude(20, 20, 40, 40); },
+         {{25, 25}, {39, 39}},
+         {{10, 10}, {45, 30}, {60, 60}}},
+        {"intersect keeps only the rectangle",
+         [](WmfBuilder &w) { w.Intersect(50, 50, 70, 70); },
+         {{10, 10}, {75, 60}},
+         {{55, 55}, {69, 69}}},
+        {"exclude inside intersect",
+         [](WmfBuilder &w) { w.Intersect(10, 10, 90, 90), w.Exclude(40, 40, 60, 60); },
+         {{5, 5}, {50, 50}, {95, 95}},
+         {{20, 20}, {70, 70}}},
+        {"offset moves the clip",
+         [](WmfBuilder &w) { w.Intersect(0, 0, 20, 20), w.Offset(30, 40); },
+         {{10, 10}, {29, 50}},
+         {{35, 45}, {49, 59}}},
+        {"a restored state takes its clip back",
+         [](WmfBuilder &w) { w.SaveDc(), w.Exclude(20, 20, 40, 40), w.RestoreDc(); },
+         {},
+         {{25, 25}, {60, 60}}},
         // The state saved with a hole comes back with it after the clip changed.
         {"a restored state brings its hole back",
          [](WmfBuilder &w) {
              w.Exclude(20, 20, 40, 40), w.SaveDc(), w.Intersect(0, 0, 10, 10), w.FillAll(), w.RestoreDc();
          },
-         {{25, 25}}, {{5, 5}, {60, 60}}},
+         {{25, 25}},
+         {{5, 5}, {60, 60}}},
     };
     for (const Case &c : cases) {
         WmfBuilder wmf(100);

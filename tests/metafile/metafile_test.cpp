@@ -1,6 +1,6 @@
 // Playing Windows and enhanced metafiles.
-#include "formats/metafile/metafilegraphic.h"
 #include "formats/bitmapgraphic.h"
+#include "formats/metafile/metafilegraphic.h"
 #include "image/registry.h"
 #include "tests/support/borvaneimg.h"
 
@@ -159,7 +159,9 @@ TEST(MetafilePlay, BackgroundIsWhiteAndSizeIsInScreenPixels)
 TEST(MetafilePlay, NotAMetafileIsRefusedAndTheImageStays)
 {
     const std::vector<std::vector<uint8_t>> inputs = {
-        {}, std::vector<uint8_t>(100, 0), {'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+        {},
+        std::vector<uint8_t>(100, 0),
+        {'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
     };
     for (const auto &bytes : inputs) {
         TMetaFileGraphic g;

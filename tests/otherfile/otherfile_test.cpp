@@ -29,7 +29,8 @@ const QString kNoFile = QStringLiteral("ไม่พบข้อมูลที�
 
 class AttachedFiles : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         dm = std::make_unique<TdmCenter>();
         form = std::make_unique<TMainForm>(folder.Path());
         form->show();
@@ -45,26 +46,30 @@ protected:
         dm->OtherFileTable.Open();
         window = std::make_unique<TOtherFileForm>(folder.Path());
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         SetShellOpenHandler(nullptr);
         window.reset();
         dm->OtherFileTable.Close();
         form.reset();
         dm.reset();
     }
-    qlonglong AddFolder(const QString &name) {
+    qlonglong AddFolder(const QString &name)
+    {
         dm->DocumentTable.Insert();
         dm->DocumentTableDESCRIPT->SetAsString(name);
         dm->DocumentTableISPASSWD->SetAsString(QStringLiteral("Y"));
         dm->DocumentTable.Post();
         return dm->DocumentTableDOCNO->AsInteger();
     }
-    static QByteArray ReadAll(const QString &path) {
+    static QByteArray ReadAll(const QString &path)
+    {
         QFile f(path);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
     // A file at folder + relative path (folders made as needed).
-    QString MakeFile(const QString &relative, const QByteArray &bytes) {
+    QString MakeFile(const QString &relative, const QByteArray &bytes)
+    {
         QString path = folder.Path() + relative;
         QDir().mkpath(QFileInfo(path).absolutePath());
         QFile f(path);
@@ -72,7 +77,8 @@ protected:
         f.write(bytes);
         return path;
     }
-    void Load(const QString &path) {
+    void Load(const QString &path)
+    {
         window->OpenFileDlg = [path] { return path; };
         window->OtherFileNavigatorLoadClick();
     }
@@ -87,15 +93,16 @@ protected:
     QList<QByteArray> openedBytes;
 };
 
-}  // namespace
+} // namespace
 
-TEST_F(AttachedFiles, ShowsItsCaptionColumnsAndButtons) {
+TEST_F(AttachedFiles, ShowsItsCaptionColumnsAndButtons)
+{
     EXPECT_EQ(window->windowTitle(), QStringLiteral("รายการไฟล์ในแฟ้ม"));
     EXPECT_EQ(window->OpenFileDlgFilter,
               QStringLiteral("PDF (*.pdf);;Excel (*.xls);;Word (*.doc);;Power Point (*.ppt);;All File (*)"));
     const std::pair<const char *, const char *> buttons[] = {
-        {"OtherFileNavigatorInsert", "เพิ่ม"},      {"OtherFileNavigatorEdit", "แก้ไข"},
-        {"OtherFileNavigatorDelete", "ลบ"},         {"OtherFileNavigatorPost", "บันทึก"},
+        {"OtherFileNavigatorInsert", "เพิ่ม"},    {"OtherFileNavigatorEdit", "แก้ไข"},
+        {"OtherFileNavigatorDelete", "ลบ"},     {"OtherFileNavigatorPost", "บันทึก"},
         {"OtherFileNavigatorCancel", "ไม่บันทึก"}, {"OtherFileNavigatorLoad", "โหลดไฟล์"},
         {"OtherFileNavigatorOpen", "เปิดอ่าน"}};
     for (const auto &[name, caption] : buttons) {
@@ -106,15 +113,16 @@ TEST_F(AttachedFiles, ShowsItsCaptionColumnsAndButtons) {
     EXPECT_EQ(window->OtherFileNavigator->height(), 36);
 }
 
-TEST_F(AttachedFiles, LoadTakesTheTypeFromTheFirstDotOfTheWholePath) {
+TEST_F(AttachedFiles, LoadTakesTheTypeFromTheFirstDotOfTheWholePath)
+{
     const struct {
         const char *file;
         const char *type;
     } cases[] = {
         {"work/report.pdf", "PDF"},
         {"work/scan.jpeg", "JPE"},
-        {"my.files/report.pdf", "FIL"},   // the first dot is in the folder's name
-        {"work/nodot", "XXX"},            // no dot anywhere: the type stays
+        {"my.files/report.pdf", "FIL"}, // the first dot is in the folder's name
+        {"work/nodot", "XXX"},          // no dot anywhere: the type stays
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.file);
@@ -124,7 +132,7 @@ TEST_F(AttachedFiles, LoadTakesTheTypeFromTheFirstDotOfTheWholePath) {
             << "the temporary folder's own name must hold no dot";
         window->OtherFileNavigator->BtnClick(nbInsert);
         Load(path);
-        EXPECT_EQ(dm->OtherFileTable.State(), dsInsert);   // nothing is posted by loading
+        EXPECT_EQ(dm->OtherFileTable.State(), dsInsert); // nothing is posted by loading
         EXPECT_EQ(dm->OtherFileTableFILETYPE->AsString(), QString::fromLatin1(c.type));
         EXPECT_EQ(dm->OtherFileTableFILEDATA->AsBytes(), bytes);
         dm->OtherFileTable.Post();
@@ -134,7 +142,8 @@ TEST_F(AttachedFiles, LoadTakesTheTypeFromTheFirstDotOfTheWholePath) {
     EXPECT_EQ(CountRows(dm->dbTambra, QStringLiteral("SELECT COUNT(*) FROM OTHERFILE WHERE DOCNO = %1").arg(docno)), 4);
 }
 
-TEST_F(AttachedFiles, LoadOnAnEmptyListStartsARowAndCancelChangesNothing) {
+TEST_F(AttachedFiles, LoadOnAnEmptyListStartsARowAndCancelChangesNothing)
+{
     window->OpenFileDlg = [] { return QString(); };
     window->OtherFileNavigatorLoadClick();
     EXPECT_EQ(dm->OtherFileTable.State(), dsBrowse);
@@ -149,8 +158,9 @@ TEST_F(AttachedFiles, LoadOnAnEmptyListStartsARowAndCancelChangesNothing) {
     EXPECT_EQ(dm->OtherFileTableFILETYPE->AsString(), QStringLiteral("DOC"));
 }
 
-TEST_F(AttachedFiles, OpenWritesTempFileBesideTheProgramAndHandsItToTheDesktop) {
-    window->OtherFileNavigatorOpenClick();   // empty list: nothing at all
+TEST_F(AttachedFiles, OpenWritesTempFileBesideTheProgramAndHandsItToTheDesktop)
+{
+    window->OtherFileNavigatorOpenClick(); // empty list: nothing at all
     EXPECT_TRUE(opened.isEmpty());
     EXPECT_TRUE(boxes.boxes.empty());
 
@@ -162,7 +172,8 @@ TEST_F(AttachedFiles, OpenWritesTempFileBesideTheProgramAndHandsItToTheDesktop) 
         window->OtherFileNavigatorOpenClick();
     }
     // The same temporary name is used again, holding each file in turn.
-    EXPECT_EQ(opened, (QStringList{folder.Path() + QStringLiteral("temp.PDF"), folder.Path() + QStringLiteral("temp.PDF")}));
+    EXPECT_EQ(opened,
+              (QStringList{folder.Path() + QStringLiteral("temp.PDF"), folder.Path() + QStringLiteral("temp.PDF")}));
     EXPECT_EQ(openedBytes, (QList<QByteArray>{first, second}));
 
     // A row without a file answers with the warning and opens nothing.
@@ -176,9 +187,10 @@ TEST_F(AttachedFiles, OpenWritesTempFileBesideTheProgramAndHandsItToTheDesktop) 
     EXPECT_EQ(opened.size(), 2);
 }
 
-TEST_F(AttachedFiles, LoadDialogShowsEveryColumnOfTheList) {
+TEST_F(AttachedFiles, LoadDialogShowsEveryColumnOfTheList)
+{
     window.reset();
-    window = std::make_unique<TOtherFileForm>(folder.Path());   // with its own file dialog
+    window = std::make_unique<TOtherFileForm>(folder.Path()); // with its own file dialog
     MakeFile(QStringLiteral("work/report.pdf"), "pdf");
     QObject watch;
     bool seen = false;
@@ -192,11 +204,12 @@ TEST_F(AttachedFiles, LoadDialogShowsEveryColumnOfTheList) {
     });
     window->OtherFileNavigatorLoadClick();
     EXPECT_TRUE(seen);
-    EXPECT_EQ(dm->OtherFileTable.State(), dsBrowse);   // cancelled: nothing started
+    EXPECT_EQ(dm->OtherFileTable.State(), dsBrowse); // cancelled: nothing started
 }
 
-TEST_F(AttachedFiles, OpeningWarnsWhenTheDesktopHasNoProgramForTheType) {
-    SetShellOpenHandler(nullptr);   // the desktop's own opener, xdg-open
+TEST_F(AttachedFiles, OpeningWarnsWhenTheDesktopHasNoProgramForTheType)
+{
+    SetShellOpenHandler(nullptr); // the desktop's own opener, xdg-open
     dm->OtherFileTable.Insert();
     Load(MakeFile(QStringLiteral("work/report.pdf"), "stored pdf"));
     dm->OtherFileTable.Post();
@@ -209,7 +222,7 @@ TEST_F(AttachedFiles, OpeningWarnsWhenTheDesktopHasNoProgramForTheType) {
     const QByteArray path = qgetenv("PATH");
     const struct {
         const char *name;
-        int status;   // -1: no xdg-open at all
+        int status; // -1: no xdg-open at all
         bool warned;
     } cases[] = {{"opened", 0, false}, {"no program", 3, true}, {"failed", 4, true}, {"no opener", -1, true}};
     for (const auto &c : cases) {
@@ -219,7 +232,8 @@ TEST_F(AttachedFiles, OpeningWarnsWhenTheDesktopHasNoProgramForTheType) {
         if (c.status >= 0) {
             QFile opener(bin.filePath(QStringLiteral("xdg-open")));
             ASSERT_TRUE(opener.open(QIODevice::WriteOnly));
-            opener.write(QStringLiteral("#!/bin/sh\nprintf '%s' \"$1\" > '%1'\nexit %2\n").arg(handed).arg(c.status).toUtf8());
+            opener.write(
+                QStringLiteral("#!/bin/sh\nprintf '%s' \"$1\" > '%1'\nexit %2\n").arg(handed).arg(c.status).toUtf8());
             opener.close();
             opener.setPermissions(opener.permissions() | QFileDevice::ExeOwner);
         }
@@ -245,13 +259,15 @@ TEST_F(AttachedFiles, OpeningWarnsWhenTheDesktopHasNoProgramForTheType) {
         EXPECT_EQ(ReadAll(folder.Path() + QStringLiteral("temp.PDF")), QByteArray("stored pdf"));
     }
     EXPECT_EQ(CountRows(dm->dbTambra, QStringLiteral("SELECT COUNT(*) FROM OTHERFILE WHERE ITEMNO = %1 AND "
-                                                     "FILETYPE = 'PDF' AND FILEDATA IS NOT NULL").arg(item)),
+                                                     "FILETYPE = 'PDF' AND FILEDATA IS NOT NULL")
+                                          .arg(item)),
               1);
     dm->OtherFileTable.Refresh();
     EXPECT_EQ(dm->OtherFileTableFILEDATA->AsBytes(), QByteArray("stored pdf"));
 }
 
-TEST_F(AttachedFiles, TheTemporaryFileNeverLeavesTheProgramsFolder) {
+TEST_F(AttachedFiles, TheTemporaryFileNeverLeavesTheProgramsFolder)
+{
     // "a.b/c" stores the type "B/C", "d./e" stores "/E" and "..q/r" stores
     // ".Q/": each would put the temporary copy elsewhere.
     for (const char *relative : {"a.b/c", "d./e", "..q/r"}) {
@@ -267,10 +283,12 @@ TEST_F(AttachedFiles, TheTemporaryFileNeverLeavesTheProgramsFolder) {
         EXPECT_TRUE(temp.fileName().startsWith(QStringLiteral("temp.")));
         EXPECT_EQ(openedBytes.last(), QByteArray("bytes"));
     }
-    EXPECT_EQ(TOtherFileForm::TempFileName(QStringLiteral("/p/"), QStringLiteral("B/C")), QStringLiteral("/p/temp.B_C"));
+    EXPECT_EQ(TOtherFileForm::TempFileName(QStringLiteral("/p/"), QStringLiteral("B/C")),
+              QStringLiteral("/p/temp.B_C"));
 }
 
-TEST_F(AttachedFiles, TheMainWindowOpensThemForFoldersOfFilesAndDeletingTheFolderDropsThem) {
+TEST_F(AttachedFiles, TheMainWindowOpensThemForFoldersOfFilesAndDeletingTheFolderDropsThem)
+{
     dm->OtherFileTable.Insert();
     Load(MakeFile(QStringLiteral("work/report.pdf"), "pdf"));
     dm->OtherFileTable.Post();
@@ -293,10 +311,11 @@ TEST_F(AttachedFiles, TheMainWindowOpensThemForFoldersOfFilesAndDeletingTheFolde
     boxes.answers = {mrYes};
     form->mnuDeleteDocumentClick();
     EXPECT_EQ(CountRows(dm->dbTambra, QStringLiteral("SELECT COUNT(*) FROM OTHERFILE")), 0);
-    dm->OtherFileTable.Open();   // for TearDown
+    dm->OtherFileTable.Open(); // for TearDown
 }
 
-TEST(HelpWindows, ShowTheirTextReadOnlyAndCloseOnEnter) {
+TEST(HelpWindows, ShowTheirTextReadOnlyAndCloseOnEnter)
+{
     const struct {
         std::function<TTextWindow *()> make;
         QString caption, heading;
@@ -311,12 +330,12 @@ TEST(HelpWindows, ShowTheirTextReadOnlyAndCloseOnEnter) {
         EXPECT_EQ(w->width(), 544);
         EXPECT_TRUE(w->Memo1->isReadOnly());
         EXPECT_TRUE(w->Memo1->toPlainText().startsWith(c.heading));
-        EXPECT_FALSE(w->Image1->pixmap().isNull());   // the logo is stored with the program
+        EXPECT_FALSE(w->Image1->pixmap().isNull()); // the logo is stored with the program
         EXPECT_TRUE(w->OKButton->isDefault());
         w->show();
         QApplication::setActiveWindow(w.get());
         QApplication::processEvents();
-        EXPECT_GT(w->Memo1->verticalScrollBar()->maximum(), 0);   // longer than the window: it scrolls
+        EXPECT_GT(w->Memo1->verticalScrollBar()->maximum(), 0); // longer than the window: it scrolls
         QTest::keyClick(w.get(), Qt::Key_Return);
         EXPECT_EQ(w->result(), QDialog::Accepted);
         EXPECT_FALSE(w->isVisible());

@@ -61,7 +61,7 @@ struct ModeCase {
 TEST_F(PrintPdfTest, EveryModeOnBothOrientations)
 {
     const ModeCase modes[] = {
-        {pmOriginalSize, "original"}, {pmFullPage, "fullpage"},          {pmSpecificWidth, "width"},
+        {pmOriginalSize, "original"}, {pmFullPage, "fullpage"},         {pmSpecificWidth, "width"},
         {pmSpecificHeight, "height"}, {pmSpecificWidthAndHeight, "wh"}, {pmStretchToPage, "stretch"},
     };
     for (const auto &m : modes) {
@@ -69,7 +69,7 @@ TEST_F(PrintPdfTest, EveryModeOnBothOrientations)
             SCOPED_TRACE(testing::Message() << m.name << (landscape ? " landscape" : " portrait"));
             TDibGraphic image;
             // Letter paper: whole pixels at 150 dpi, so rendering lands on the grid.
-        // A 100-dpi image, wider than high for landscape.
+            // A 100-dpi image, wider than high for landscape.
             Black(image, landscape ? 300 : 200, landscape ? 200 : 300, 100);
             TDibGraphicPrinter p(printer);
             p.SetPrintMode(m.mode);
@@ -88,8 +88,7 @@ TEST_F(PrintPdfTest, EveryModeOnBothOrientations)
             EXPECT_EQ(printer.Orientation(), landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
             EXPECT_EQ(PdfInfoField(pdf, QStringLiteral("Title")), p.Title);
             const QString size = PdfInfoField(pdf, QStringLiteral("Page size"));
-            EXPECT_TRUE(size.startsWith(landscape ? QStringLiteral("792 x 612")
-                                                  : QStringLiteral("612 x 792")))
+            EXPECT_TRUE(size.startsWith(landscape ? QStringLiteral("792 x 612") : QStringLiteral("612 x 792")))
                 << size.toStdString();
 
             // What each mode must give on this page, from the printer's figures.
@@ -105,8 +104,8 @@ TEST_F(PrintPdfTest, EveryModeOnBothOrientations)
                     expected = QRect(0, 0, mt.PageHeight * image.Width() / image.Height(), mt.PageHeight);
                 break;
             case pmSpecificWidth:
-                expected = QRect(shift, 0, kDpi * int(p.PrintWidth), kDpi * int(p.PrintWidth) * image.Height() /
-                                                                          image.Width());
+                expected = QRect(shift, 0, kDpi * int(p.PrintWidth),
+                                 kDpi * int(p.PrintWidth) * image.Height() / image.Width());
                 break;
             case pmSpecificHeight:
                 expected = QRect(shift, 0, kDpi * int(p.PrintHeight) * image.Width() / image.Height(),
@@ -115,9 +114,7 @@ TEST_F(PrintPdfTest, EveryModeOnBothOrientations)
             case pmSpecificWidthAndHeight:
                 expected = QRect(shift, 0, kDpi * int(p.PrintWidth), kDpi * int(p.PrintHeight));
                 break;
-            case pmStretchToPage:
-                expected = QRect(0, 0, mt.PageWidth - 1, mt.PageHeight - 1);
-                break;
+            case pmStretchToPage: expected = QRect(0, 0, mt.PageWidth - 1, mt.PageHeight - 1); break;
             }
             EXPECT_EQ(p.LastRectangle(), expected);
             // On paper: the rectangle moved by the unprintable border.

@@ -14,8 +14,8 @@ const TPrinterMetrics k600{4800, 6400, 600, 600, 100, 100};
 struct RectCase {
     const char *name;
     TPrintMode mode;
-    int w, h;          // image size
-    uint16_t dpi;      // image resolution
+    int w, h;     // image size
+    uint16_t dpi; // image resolution
     double printW, printH, left, top;
     QRect expected;
 };
@@ -40,8 +40,7 @@ TEST(PrintRectangleTest, LayoutArithmetic)
         {"specific height", pmSpecificHeight, 3000, 1000, 300, 9, 2, 0, 0, QRect(0, 0, 3600, 1200)},
         {"specific width and height ignore the ratio", pmSpecificWidthAndHeight, 100, 100, 300, 5, 3, 0, 0,
          QRect(0, 0, 3000, 1800)},
-        {"stretch covers the area less one pixel", pmStretchToPage, 10, 700, 300, 5, 5, 0, 0,
-         QRect(0, 0, 4799, 6399)},
+        {"stretch covers the area less one pixel", pmStretchToPage, 10, 700, 300, 5, 5, 0, 0, QRect(0, 0, 4799, 6399)},
         {"stretch ignores margins", pmStretchToPage, 10, 700, 300, 5, 5, 1, 1, QRect(0, 0, 4799, 6399)},
         {"margins beyond the border move the image", pmSpecificWidth, 3000, 1000, 300, 5, 5, 0.5, 1.0,
          QRect(200, 500, 3000, 1000)},

@@ -26,7 +26,8 @@
 
 namespace {
 
-QApplication &App() {
+QApplication &App()
+{
     static int argc = 1;
     static char name[] = "scanner_sane_test";
     static char *argv[] = {name, nullptr};
@@ -52,11 +53,13 @@ struct TDibFacts {
     uint16_t loadedXDpi = 0, loadedYDpi = 0;
 };
 
-TDibFacts FactsOf(HGLOBAL dib, uint16_t x, uint16_t y) {
+TDibFacts FactsOf(HGLOBAL dib, uint16_t x, uint16_t y)
+{
     TDibFacts f;
     f.blockSize = BorvaneGlobalSize(dib);
     const auto *p = static_cast<const uint8_t *>(BorvaneGlobalLock(dib));
-    if (!p || f.blockSize < 40) return f;
+    if (!p || f.blockSize < 40)
+        return f;
     std::memcpy(&f.width, p + 4, 4);
     std::memcpy(&f.height, p + 8, 4);
     std::memcpy(&f.bitCount, p + 14, 2);
@@ -86,7 +89,8 @@ TDibFacts FactsOf(HGLOBAL dib, uint16_t x, uint16_t y) {
 
 // SANE reads SANE_CONFIG_DIR once per process, so every test rewrites the files
 // of one folder; the test backend reads them at each sane_init.
-QTemporaryDir &ConfigFolder() {
+QTemporaryDir &ConfigFolder()
+{
     // The test backend strdup()s a little at each sane_init that it never frees,
     // and SANE unloads it at sane_exit, which leaves the leak checker with
     // frames it cannot name. Kept loaded, the frames name libsane and the
@@ -101,7 +105,8 @@ QTemporaryDir &ConfigFolder() {
 
 class SaneAcquisition : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         App();
         ASSERT_TRUE(config_.isValid());
         WriteConfig(true, "Default");
@@ -109,10 +114,12 @@ protected:
 
     // withResolution false: the device's built-in default, which it reports
     // as a fraction of a dpi.
-    void WriteConfig(bool withTestBackend, const char *readStatus, bool withResolution = true) {
+    void WriteConfig(bool withTestBackend, const char *readStatus, bool withResolution = true)
+    {
         QFile dll(config_.path() + "/dll.conf");
         ASSERT_TRUE(dll.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        if (withTestBackend) dll.write("test\n");
+        if (withTestBackend)
+            dll.write("test\n");
         dll.close();
         QFile conf(config_.path() + "/test.conf");
         ASSERT_TRUE(conf.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -124,7 +131,8 @@ protected:
                        .toUtf8());
     }
 
-    std::vector<TDibFacts> Acquire(TScanner &scanner) {
+    std::vector<TDibFacts> Acquire(TScanner &scanner)
+    {
         std::vector<TDibFacts> pages;
         scanner.Acquire(&pages, [](HGLOBAL dib, uint16_t x, void *user, uint16_t y) {
             static_cast<std::vector<TDibFacts> *>(user)->push_back(FactsOf(dib, x, y));
@@ -141,12 +149,13 @@ struct TFormatCase {
     uint16_t dpi;
     uint16_t bitCount;
     uint32_t colours;
-    TImageFormat loaded;  // what LoadFromHDib makes of it: 8 bits become a colour format
+    TImageFormat loaded; // what LoadFromHDib makes of it: 8 bits become a colour format
 };
 
 class SaneFlatbedPage : public SaneAcquisition, public ::testing::WithParamInterface<TFormatCase> {};
 
-TEST_P(SaneFlatbedPage, ArrivesInTheRequestedFormatAndResolution) {
+TEST_P(SaneFlatbedPage, ArrivesInTheRequestedFormatAndResolution)
+{
     const TFormatCase &c = GetParam();
     TScanner scanner(bin_);
     scanner.ShowUI = false;
@@ -179,7 +188,8 @@ TEST_P(SaneFlatbedPage, ArrivesInTheRequestedFormatAndResolution) {
         // Colour 0 is black, the last is white; grey steps are even.
         EXPECT_EQ(f.palette.front(), 0x000000u);
         EXPECT_EQ(f.palette.back(), 0xFFFFFFu);
-        if (c.colours == 256) EXPECT_EQ(f.palette[128], 0x808080u);
+        if (c.colours == 256)
+            EXPECT_EQ(f.palette[128], 0x808080u);
     }
 }
 
@@ -189,12 +199,15 @@ INSTANTIATE_TEST_SUITE_P(Formats, SaneFlatbedPage,
                                            TFormatCase{ifRgb24, 75, 24, 0, ifRgb24}));
 
 // Answers the source's own window once it shows: choose `source`, press Scan.
-void ScanFromDialog(const QString &source) {
+void ScanFromDialog(const QString &source)
+{
     QTimer::singleShot(0, [source] {
         for (QWidget *w : QApplication::topLevelWidgets()) {
-            if (w->objectName() != QLatin1String("SaneSourceDialog") || !w->isVisible()) continue;
+            if (w->objectName() != QLatin1String("SaneSourceDialog") || !w->isVisible())
+                continue;
             for (auto *box : w->findChildren<QComboBox *>())
-                if (box->findText(source) >= 0) box->setCurrentText(source);
+                if (box->findText(source) >= 0)
+                    box->setCurrentText(source);
             w->findChild<QAbstractButton *>(QStringLiteral("scan"))->click();
             return;
         }
@@ -203,7 +216,8 @@ void ScanFromDialog(const QString &source) {
     });
 }
 
-TEST_F(SaneAcquisition, SourceWindowStartsFromAPlausibleResolution) {
+TEST_F(SaneAcquisition, SourceWindowStartsFromAPlausibleResolution)
+{
     // Before any scan through the window: the source remembers what was chosen
     // there for the rest of the run.
     WriteConfig(true, "Default", false);
@@ -211,9 +225,11 @@ TEST_F(SaneAcquisition, SourceWindowStartsFromAPlausibleResolution) {
     int offered = -1;
     QTimer::singleShot(0, [&offered] {
         for (QWidget *w : QApplication::topLevelWidgets()) {
-            if (w->objectName() != QLatin1String("SaneSourceDialog") || !w->isVisible()) continue;
-            if (auto *dpi = w->findChild<QSpinBox *>()) offered = dpi->value();
-            w->findChild<QAbstractButton *>(QStringLiteral("scan"))->click();   // Scan with what is offered
+            if (w->objectName() != QLatin1String("SaneSourceDialog") || !w->isVisible())
+                continue;
+            if (auto *dpi = w->findChild<QSpinBox *>())
+                offered = dpi->value();
+            w->findChild<QAbstractButton *>(QStringLiteral("scan"))->click(); // Scan with what is offered
             return;
         }
         ADD_FAILURE() << "the source's window did not show";
@@ -227,7 +243,8 @@ TEST_F(SaneAcquisition, SourceWindowStartsFromAPlausibleResolution) {
     EXPECT_NEAR(pages[0].height, 40 / 25.4 * 200, 1.0);
 }
 
-TEST_F(SaneAcquisition, FeederDeliversItsTenSheetsInOrderAndIsRemembered) {
+TEST_F(SaneAcquisition, FeederDeliversItsTenSheetsInOrderAndIsRemembered)
+{
     TScanner scanner(bin_);
     ScanFromDialog(QStringLiteral("Automatic Document Feeder"));
     EXPECT_EQ(Acquire(scanner).size(), 10u);
@@ -240,22 +257,23 @@ TEST_F(SaneAcquisition, FeederDeliversItsTenSheetsInOrderAndIsRemembered) {
     EXPECT_EQ(Acquire(scanner).size(), 1u);
 }
 
-TEST(StartingResolution, KeepsAPlausibleDefaultElseTakesTheValueNearest200) {
+TEST(StartingResolution, KeepsAPlausibleDefaultElseTakesTheValueNearest200)
+{
     const struct {
         double deviceDefault;
         std::vector<double> choices;
         bool isRange;
         double start;
     } cases[] = {
-        {0.000762939, {1, 1200}, true, 200},     // SANE's test device
-        {0.000762939, {300, 1200}, true, 300},   // 200 below the range
-        {10, {25, 150}, true, 150},              // 200 above it
+        {0.000762939, {1, 1200}, true, 200},   // SANE's test device
+        {0.000762939, {300, 1200}, true, 300}, // 200 below the range
+        {10, {25, 150}, true, 150},            // 200 above it
         {0, {75, 150, 300, 600}, false, 150},
-        {0, {100, 300, 600}, false, 300},        // as near as 100: the finer
+        {0, {100, 300, 600}, false, 300}, // as near as 100: the finer
         {49.9, {50, 1200}, true, 200},
-        {50, {1, 1200}, true, 50},               // plausible: the device's own
+        {50, {1, 1200}, true, 50}, // plausible: the device's own
         {300, {75, 150, 300}, false, 300},
-        {20, {}, false, 20},                     // nothing to choose from
+        {20, {}, false, 20}, // nothing to choose from
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.deviceDefault);
@@ -263,7 +281,8 @@ TEST(StartingResolution, KeepsAPlausibleDefaultElseTakesTheValueNearest200) {
     }
 }
 
-TEST_F(SaneAcquisition, CancelInTheSourceWindowEndsQuietly) {
+TEST_F(SaneAcquisition, CancelInTheSourceWindowEndsQuietly)
+{
     TScanner scanner(bin_);
     QTimer::singleShot(0, [] {
         for (QWidget *w : QApplication::topLevelWidgets())
@@ -273,9 +292,11 @@ TEST_F(SaneAcquisition, CancelInTheSourceWindowEndsQuietly) {
     EXPECT_TRUE(Acquire(scanner).empty());
 }
 
-class SaneFailure : public SaneAcquisition, public ::testing::WithParamInterface<std::pair<const char *, const char *>> {};
+class SaneFailure : public SaneAcquisition,
+                    public ::testing::WithParamInterface<std::pair<const char *, const char *>> {};
 
-TEST_P(SaneFailure, EndsTheAcquisitionWithTheSourcesMessage) {
+TEST_P(SaneFailure, EndsTheAcquisitionWithTheSourcesMessage)
+{
     WriteConfig(true, GetParam().first);
     TScanner scanner(bin_);
     scanner.ShowUI = false;
@@ -296,7 +317,8 @@ INSTANTIATE_TEST_SUITE_P(Statuses, SaneFailure,
                          ::testing::Values(std::make_pair("SANE_STATUS_JAMMED", "Document feeder jammed"),
                                            std::make_pair("SANE_STATUS_IO_ERROR", "Error during device I/O")));
 
-TEST_F(SaneAcquisition, NoScannerFailsToOpenTheSource) {
+TEST_F(SaneAcquisition, NoScannerFailsToOpenTheSource)
+{
     WriteConfig(false, "Default");
     TScanner scanner(bin_);
     EXPECT_TRUE(scanner.ScannerAvailable());
@@ -319,7 +341,8 @@ struct TCommandCase {
 
 class ScanCommand : public SaneAcquisition, public ::testing::WithParamInterface<TCommandCase> {};
 
-TEST_P(ScanCommand, WritesOneBmpPerPage) {
+TEST_P(ScanCommand, WritesOneBmpPerPage)
+{
     const TCommandCase &c = GetParam();
     WriteConfig(true, c.readStatus);
     QTemporaryDir out;
@@ -327,11 +350,13 @@ TEST_P(ScanCommand, WritesOneBmpPerPage) {
     EXPECT_EQ(RunScanCommand(QStringList(c.options) << prefix), c.status);
     // A source that failed told the user in a box of its own.
     for (QWidget *w : QApplication::topLevelWidgets())
-        if (w->objectName() == QLatin1String("SaneSourceMessage")) w->close();
+        if (w->objectName() == QLatin1String("SaneSourceMessage"))
+            w->close();
     QCoreApplication::processEvents();
     EXPECT_EQ(QFile::exists(prefix + "-1.bmp"), c.files >= 1);
     EXPECT_FALSE(QFile::exists(prefix + QStringLiteral("-%1.bmp").arg(c.files + 1)));
-    if (c.files == 0) return;
+    if (c.files == 0)
+        return;
     QFile bmp(prefix + "-1.bmp");
     ASSERT_TRUE(bmp.open(QIODevice::ReadOnly));
     const QByteArray data = bmp.readAll();
@@ -360,4 +385,4 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(SaneAcquisition, ScanCommandWithoutPrefixIsRefused) { EXPECT_EQ(RunScanCommand({"--type", "gray"}), 2); }
 
-}  // namespace
+} // namespace

@@ -21,14 +21,16 @@
 namespace {
 
 // No system scanners take part: SANE is pointed at a folder without backends.
-void IsolateSane() {
+void IsolateSane()
+{
     static QTemporaryDir config;
     QFile dll(config.path() + "/dll.conf");
     dll.open(QIODevice::WriteOnly);
     setenv("SANE_CONFIG_DIR", QFile::encodeName(config.path()).constData(), 1);
 }
 
-QApplication &App() {
+QApplication &App()
+{
     static bool isolated = (IsolateSane(), true);
     (void)isolated;
     static int argc = 1;
@@ -46,9 +48,11 @@ const QString kBinDir = QStringLiteral(BORVANE_BIN_DIR "/");
 const std::vector<std::string> kFixedCaps = {"CAP 0x0103 on5 t4 0", "CAP 0x0001 on5 t1 4294967295",
                                              "CAP 0x0102 on5 t4 0"};
 
-std::vector<std::string> Join(std::initializer_list<std::vector<std::string>> parts) {
+std::vector<std::string> Join(std::initializer_list<std::vector<std::string>> parts)
+{
     std::vector<std::string> all;
-    for (const auto &p : parts) all.insert(all.end(), p.begin(), p.end());
+    for (const auto &p : parts)
+        all.insert(all.end(), p.begin(), p.end());
     return all;
 }
 
@@ -58,9 +62,9 @@ struct TAcquisitionCase {
     bool showUI;
     TImageFormat imageType;
     bool postQuit;
-    std::vector<std::string> expected;  // after OPENDSM, OPENDS and the fixed capabilities
-    std::vector<int> images;            // the image numbers OnImage receives, in order
-    const char *error;                  // message Acquire raises, or nullptr
+    std::vector<std::string> expected; // after OPENDSM, OPENDS and the fixed capabilities
+    std::vector<int> images;           // the image numbers OnImage receives, in order
+    const char *error;                 // message Acquire raises, or nullptr
 };
 
 struct TReceived {
@@ -75,7 +79,8 @@ protected:
     void TearDown() override { RemoveScriptedSource(); }
 };
 
-TEST_P(AcquisitionOrder, SourceManagerSeesTheTripletsInOrder) {
+TEST_P(AcquisitionOrder, SourceManagerSeesTheTripletsInOrder)
+{
     const TAcquisitionCase &c = GetParam();
     TTripletLog log;
     InstallScriptedSource(c.script, log);
@@ -86,7 +91,8 @@ TEST_P(AcquisitionOrder, SourceManagerSeesTheTripletsInOrder) {
         scanner.ShowUI = c.showUI;
         scanner.ImageType = c.imageType;
         // The application is told to quit while the source works.
-        if (c.postQuit) QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+        if (c.postQuit)
+            QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
         int user = 0;
         try {
             scanner.Acquire(&user, [&](HGLOBAL dib, uint16_t x, void *u, uint16_t y) {
@@ -94,12 +100,14 @@ TEST_P(AcquisitionOrder, SourceManagerSeesTheTripletsInOrder) {
                 const auto *bytes = static_cast<const unsigned char *>(BorvaneGlobalLock(dib));
                 received.push_back({static_cast<int>(bytes[40]), x, y, u});
                 BorvaneGlobalUnlock(dib);
-                if (std::strcmp(c.name, "HandlerRaises") == 0) throw std::runtime_error("handler failed");
+                if (std::strcmp(c.name, "HandlerRaises") == 0)
+                    throw std::runtime_error("handler failed");
             });
         } catch (const std::exception &e) {
             error = e.what();
         }
-        for (const TReceived &r : received) EXPECT_EQ(r.user, &user);
+        for (const TReceived &r : received)
+            EXPECT_EQ(r.user, &user);
     }
     std::vector<std::string> expected = Join({{"OPENDSM", "OPENDS"}, kFixedCaps, c.expected, {"CLOSEDSM"}});
     EXPECT_EQ(log.entries, expected);
@@ -119,50 +127,106 @@ TEST_P(AcquisitionOrder, SourceManagerSeesTheTripletsInOrder) {
     }
 }
 
-const std::vector<std::string> kGrayCaps = {"CAP 0x1118 on5 t7 200", "CAP 0x1119 on5 t7 200",
-                                            "CAP 0x0101 on5 t4 1", "CAP 0x112B on5 t4 8"};
+const std::vector<std::string> kGrayCaps = {"CAP 0x1118 on5 t7 200", "CAP 0x1119 on5 t7 200", "CAP 0x0101 on5 t4 1",
+                                            "CAP 0x112B on5 t4 8"};
 const std::vector<std::string> kOneTransfer = {"IMAGEINFO", "NATIVEXFER rc6", "ENDXFER"};
 const std::vector<std::string> kEnd = {"DISABLEDS", "CLOSEDS"};
 
-TSourceScript Script(TSourceScript::OnEnable onEnable, int images = 1) {
+TSourceScript Script(TSourceScript::OnEnable onEnable, int images = 1)
+{
     TSourceScript s;
     s.onEnable = onEnable;
     s.images = images;
     return s;
 }
 
-TSourceScript With(TSourceScript s, void (*change)(TSourceScript &)) {
+TSourceScript With(TSourceScript s, void (*change)(TSourceScript &))
+{
     change(s);
     return s;
 }
 
 const TAcquisitionCase kCases[] = {
-    {"GrayWithoutWindow", Script(TSourceScript::PostXferReady), false, ifGray256, false,
-     Join({kGrayCaps, {"ENABLEDS", "PROCESSEVENT rc4"}, kOneTransfer, kEnd}), {0}, nullptr},
-    {"DialogCancelledBeforeScanning", Script(TSourceScript::PostCloseRequest), true, ifBlackWhite, false,
-     Join({{"ENABLEDS", "PROCESSEVENT rc4"}, kEnd}), {}, nullptr},
-    {"SeveralPendingImages", Script(TSourceScript::PostXferReady, 3), true, ifBlackWhite, false,
-     Join({{"ENABLEDS", "PROCESSEVENT rc4"}, kOneTransfer, kOneTransfer, kOneTransfer, kEnd}), {0, 1, 2}, nullptr},
+    {"GrayWithoutWindow",
+     Script(TSourceScript::PostXferReady),
+     false,
+     ifGray256,
+     false,
+     Join({kGrayCaps, {"ENABLEDS", "PROCESSEVENT rc4"}, kOneTransfer, kEnd}),
+     {0},
+     nullptr},
+    {"DialogCancelledBeforeScanning",
+     Script(TSourceScript::PostCloseRequest),
+     true,
+     ifBlackWhite,
+     false,
+     Join({{"ENABLEDS", "PROCESSEVENT rc4"}, kEnd}),
+     {},
+     nullptr},
+    {"SeveralPendingImages",
+     Script(TSourceScript::PostXferReady, 3),
+     true,
+     ifBlackWhite,
+     false,
+     Join({{"ENABLEDS", "PROCESSEVENT rc4"}, kOneTransfer, kOneTransfer, kOneTransfer, kEnd}),
+     {0, 1, 2},
+     nullptr},
     {"CancelWithImagesPending",
-     With(Script(TSourceScript::PostXferReady, 3), [](TSourceScript &s) { s.cancelAt = 1; }), true, ifBlackWhite,
+     With(Script(TSourceScript::PostXferReady, 3), [](TSourceScript &s) { s.cancelAt = 1; }),
+     true,
+     ifBlackWhite,
      false,
      Join({{"ENABLEDS", "PROCESSEVENT rc4"}, kOneTransfer, {"IMAGEINFO", "NATIVEXFER rc3", "ENDXFER", "RESET"}, kEnd}),
-     {0}, nullptr},
-    {"QuitDuringLoop", Script(TSourceScript::PostNothing), true, ifBlackWhite, true, Join({{"ENABLEDS"}, kEnd}), {},
+     {0},
+     nullptr},
+    {"QuitDuringLoop",
+     Script(TSourceScript::PostNothing),
+     true,
+     ifBlackWhite,
+     true,
+     Join({{"ENABLEDS"}, kEnd}),
+     {},
      nullptr},
     {"ImageInfoRefused",
-     With(Script(TSourceScript::PostXferReady, 2), [](TSourceScript &s) { s.imageInfoFails = true; }), true,
-     ifBlackWhite, false,
-     Join({{"ENABLEDS", "PROCESSEVENT rc4", "IMAGEINFO rc1", "ENDXFER", "RESET"}, kEnd}), {}, nullptr},
-    {"HandlerRaises", Script(TSourceScript::PostXferReady, 3), true, ifBlackWhite, false,
-     Join({{"ENABLEDS", "PROCESSEVENT rc4"}, kOneTransfer, {"RESET"}, kEnd}), {0}, "handler failed"},
-    {"EnableRefused", With(Script(TSourceScript::PostXferReady), [](TSourceScript &s) { s.enableFails = true; }),
-     true, ifBlackWhite, false, {"ENABLEDS rc1", "CLOSEDS"}, {}, "Unable to enable twain source."},
-    {"CloseRefused", With(Script(TSourceScript::PostCloseRequest), [](TSourceScript &s) { s.closeFails = true; }),
-     true, ifBlackWhite, false, Join({{"ENABLEDS", "PROCESSEVENT rc4", "DISABLEDS", "CLOSEDS rc1"}}), {},
+     With(Script(TSourceScript::PostXferReady, 2), [](TSourceScript &s) { s.imageInfoFails = true; }),
+     true,
+     ifBlackWhite,
+     false,
+     Join({{"ENABLEDS", "PROCESSEVENT rc4", "IMAGEINFO rc1", "ENDXFER", "RESET"}, kEnd}),
+     {},
+     nullptr},
+    {"HandlerRaises",
+     Script(TSourceScript::PostXferReady, 3),
+     true,
+     ifBlackWhite,
+     false,
+     Join({{"ENABLEDS", "PROCESSEVENT rc4"}, kOneTransfer, {"RESET"}, kEnd}),
+     {0},
+     "handler failed"},
+    {"EnableRefused",
+     With(Script(TSourceScript::PostXferReady), [](TSourceScript &s) { s.enableFails = true; }),
+     true,
+     ifBlackWhite,
+     false,
+     {"ENABLEDS rc1", "CLOSEDS"},
+     {},
+     "Unable to enable twain source."},
+    {"CloseRefused",
+     With(Script(TSourceScript::PostCloseRequest), [](TSourceScript &s) { s.closeFails = true; }),
+     true,
+     ifBlackWhite,
+     false,
+     Join({{"ENABLEDS", "PROCESSEVENT rc4", "DISABLEDS", "CLOSEDS rc1"}}),
+     {},
      "Unable to close TWAIN data source"},
-    {"InvalidImageType", Script(TSourceScript::PostXferReady), false, static_cast<TImageFormat>(6), false,
-     {"CLOSEDS"}, {}, "Invalid image type"},
+    {"InvalidImageType",
+     Script(TSourceScript::PostXferReady),
+     false,
+     static_cast<TImageFormat>(6),
+     false,
+     {"CLOSEDS"},
+     {},
+     "Invalid image type"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Scenarios, AcquisitionOrder, ::testing::ValuesIn(kCases),
@@ -174,7 +238,8 @@ protected:
     void TearDown() override { RemoveScriptedSource(); }
 };
 
-TEST_F(ScannerLifeCycle, OnlyOneScannerAtATime) {
+TEST_F(ScannerLifeCycle, OnlyOneScannerAtATime)
+{
     TTripletLog log;
     InstallScriptedSource(Script(TSourceScript::PostCloseRequest), log);
     {
@@ -192,7 +257,8 @@ TEST_F(ScannerLifeCycle, OnlyOneScannerAtATime) {
     EXPECT_NO_THROW(TScanner again(kBinDir));
 }
 
-TEST_F(ScannerLifeCycle, MissingSourceManagerIsNotAvailable) {
+TEST_F(ScannerLifeCycle, MissingSourceManagerIsNotAvailable)
+{
     QTemporaryDir empty;
     TScanner scanner(empty.path());
     bool available = true;
@@ -207,7 +273,8 @@ TEST_F(ScannerLifeCycle, MissingSourceManagerIsNotAvailable) {
     }
 }
 
-TEST_F(ScannerLifeCycle, NoProgramFolderIsReported) {
+TEST_F(ScannerLifeCycle, NoProgramFolderIsReported)
+{
     TScanner scanner(QString{});
     EXPECT_FALSE(scanner.ScannerAvailable());
     try {
@@ -218,7 +285,8 @@ TEST_F(ScannerLifeCycle, NoProgramFolderIsReported) {
     }
 }
 
-TEST_F(ScannerLifeCycle, LibraryWithoutEntryPointIsUndoneEveryTime) {
+TEST_F(ScannerLifeCycle, LibraryWithoutEntryPointIsUndoneEveryTime)
+{
     TScanner scanner(QStringLiteral(NOENTRY_DIR));
     for (int attempt = 0; attempt < 2; ++attempt) {
         try {
@@ -233,7 +301,8 @@ TEST_F(ScannerLifeCycle, LibraryWithoutEntryPointIsUndoneEveryTime) {
     EXPECT_THROW(scanner.SelectSource(), EScannerError);
 }
 
-TEST_F(ScannerLifeCycle, RefusedOpenOfTheManagerIsRetriedLater) {
+TEST_F(ScannerLifeCycle, RefusedOpenOfTheManagerIsRetriedLater)
+{
     TTripletLog log;
     InstallScriptedSource(Script(TSourceScript::PostCloseRequest), log);
     // Someone else holds the source manager open, so its open is refused.
@@ -251,7 +320,8 @@ TEST_F(ScannerLifeCycle, RefusedOpenOfTheManagerIsRetriedLater) {
     EXPECT_NO_THROW(scanner.Acquire(nullptr, [](HGLOBAL, uint16_t, void *, uint16_t) {}));
 }
 
-TEST_F(ScannerLifeCycle, SelectSourceRemembersTheChoiceAsDefault) {
+TEST_F(ScannerLifeCycle, SelectSourceRemembersTheChoiceAsDefault)
+{
     TTripletLog log;
     InstallScriptedSource(Script(TSourceScript::PostCloseRequest), log);
     TScanner scanner(kBinDir);
@@ -273,4 +343,4 @@ TEST_F(ScannerLifeCycle, SelectSourceRemembersTheChoiceAsDefault) {
     EXPECT_NE(std::find(log.entries.begin(), log.entries.end(), "USERSELECT rc3"), log.entries.end());
 }
 
-}  // namespace
+} // namespace

@@ -10,8 +10,8 @@
 struct TSourceScript {
     enum OnEnable { PostXferReady, PostCloseRequest, PostNothing };
     OnEnable onEnable = PostXferReady;
-    int images = 1;                 // images pending after MSG_XFERREADY
-    int cancelAt = -1;              // 0-based transfer that answers TWRC_CANCEL
+    int images = 1;    // images pending after MSG_XFERREADY
+    int cancelAt = -1; // 0-based transfer that answers TWRC_CANCEL
     bool imageInfoFails = false;
     bool enableFails = false;
     bool closeFails = false;

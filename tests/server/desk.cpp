@@ -18,19 +18,22 @@
 #include <iostream>
 #include <string>
 
-#include "store/dmcenter.h"
 #include "platform/db/archive.h"
+#include "store/dmcenter.h"
 #include "tests/server/pagebytes.h"
 
 namespace {
 
-QString Names(TDataSet &ds, TField *field) {
+QString Names(TDataSet &ds, TField *field)
+{
     QStringList out;
-    for (ds.First(); !ds.Eof(); ds.Next()) out << field->AsString();
+    for (ds.First(); !ds.Eof(); ds.Next())
+        out << field->AsString();
     return out.join(QLatin1Char('|'));
 }
 
-QString Do(TdmCenter &dm, const QString &verb, const QString &arg) {
+QString Do(TdmCenter &dm, const QString &verb, const QString &arg)
+{
     if (verb == QLatin1String("add-cabinet")) {
         dm.GroupFileTable.Insert();
         dm.GroupFileTableDESCRIPT->SetAsString(arg);
@@ -43,7 +46,8 @@ QString Do(TdmCenter &dm, const QString &verb, const QString &arg) {
         return Names(dm.GroupFileTable, dm.GroupFileTableDESCRIPT);
     }
     if (verb == QLatin1String("open-cabinet")) {
-        if (!dm.GroupFileTable.Locate(QStringLiteral("descript"), arg)) throw EDatabaseError("no cabinet " + arg.toStdString());
+        if (!dm.GroupFileTable.Locate(QStringLiteral("descript"), arg))
+            throw EDatabaseError("no cabinet " + arg.toStdString());
         return {};
     }
     if (verb == QLatin1String("add-folder")) {
@@ -57,13 +61,14 @@ QString Do(TdmCenter &dm, const QString &verb, const QString &arg) {
         return Names(dm.DocumentTable, dm.DocumentTableDESCRIPT);
     }
     if (verb == QLatin1String("open-folder")) {
-        if (!dm.DocumentTable.Locate(QStringLiteral("descript"), arg)) throw EDatabaseError("no folder " + arg.toStdString());
+        if (!dm.DocumentTable.Locate(QStringLiteral("descript"), arg))
+            throw EDatabaseError("no folder " + arg.toStdString());
         return {};
     }
     if (verb == QLatin1String("add-page")) {
         dm.ImageFileTable.Insert();
-        dm.ImageFileTableIMAGES->SetAsBytes(PageBytes(arg.section(QLatin1Char(' '), 0, 0).toUInt(),
-                                                      arg.section(QLatin1Char(' '), 1, 1).toInt()));
+        dm.ImageFileTableIMAGES->SetAsBytes(
+            PageBytes(arg.section(QLatin1Char(' '), 0, 0).toUInt(), arg.section(QLatin1Char(' '), 1, 1).toInt()));
         dm.ImageFileTable.Post();
         return {};
     }
@@ -77,12 +82,14 @@ QString Do(TdmCenter &dm, const QString &verb, const QString &arg) {
     throw EDatabaseError("unknown command " + verb.toStdString());
 }
 
-}  // namespace
+} // namespace
 
-int main(int argc, char **argv) {
+int main(int argc, char **argv)
+{
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
-    QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Borvane"), QStringLiteral("Borvane"));
+    QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Borvane"),
+                       QStringLiteral("Borvane"));
     TdmCenter dm;
     try {
         dm.Archive = ChooseArchive(TakeServerOption(args), settings);
@@ -99,7 +106,8 @@ int main(int argc, char **argv) {
     while (std::getline(std::cin, line)) {
         const QString text = QString::fromStdString(line).trimmed();
         const QString verb = text.section(QLatin1Char(' '), 0, 0);
-        if (verb == QLatin1String("quit")) break;
+        if (verb == QLatin1String("quit"))
+            break;
         try {
             const QString answer = Do(dm, verb, text.section(QLatin1Char(' '), 1));
             std::printf("ok%s%s\n", answer.isEmpty() ? "" : " ", answer.toUtf8().constData());

@@ -25,24 +25,28 @@ const QString kPackaged = QStringLiteral("/usr/lib/x86_64-linux-gnu/firebird/3.0
 const QString kSecurityDb = QStringLiteral("/var/lib/firebird/3.0/system/security3.fdb");
 
 // A port nobody listens on just now: the kernel's pick for port 0.
-int FreePort() {
+int FreePort()
+{
     int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    if (fd < 0) return 0;
+    if (fd < 0)
+        return 0;
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t len = sizeof a;
     int port = 0;
-    if (::bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0 &&
-        ::getsockname(fd, reinterpret_cast<sockaddr *>(&a), &len) == 0)
+    if (::bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0
+        && ::getsockname(fd, reinterpret_cast<sockaddr *>(&a), &len) == 0)
         port = ntohs(a.sin_port);
     ::close(fd);
     return port;
 }
 
-bool Accepts(int port) {
+bool Accepts(int port)
+{
     int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    if (fd < 0) return false;
+    if (fd < 0)
+        return false;
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -52,7 +56,8 @@ bool Accepts(int port) {
     return ok;
 }
 
-QProcessEnvironment ServerEnvironment(const QString &root) {
+QProcessEnvironment ServerEnvironment(const QString &root)
+{
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("FIREBIRD"), root);
     env.insert(QStringLiteral("FIREBIRD_LOCK"), root + QStringLiteral("/lock"));
@@ -62,11 +67,12 @@ QProcessEnvironment ServerEnvironment(const QString &root) {
     return env;
 }
 
-}  // namespace
+} // namespace
 
-bool PrivateFirebirdServer::Available(QString *why) {
-    for (const QString &f : {kServer, kSecurityDb, kPackaged + QStringLiteral("/plugins"),
-                             QStringLiteral("/usr/bin/isql-fb")}) {
+bool PrivateFirebirdServer::Available(QString *why)
+{
+    for (const QString &f :
+         {kServer, kSecurityDb, kPackaged + QStringLiteral("/plugins"), QStringLiteral("/usr/bin/isql-fb")}) {
         if (!QFileInfo::exists(f)) {
             *why = f + QStringLiteral(" is missing (scripts/install-deps.sh installs firebird3.0-server)");
             return false;
@@ -75,25 +81,31 @@ bool PrivateFirebirdServer::Available(QString *why) {
     return true;
 }
 
-void PrivateFirebirdServer::WriteConf(const QString &name, const QString &text) const {
+void PrivateFirebirdServer::WriteConf(const QString &name, const QString &text) const
+{
     QSaveFile f(dir_.path() + QLatin1Char('/') + name);
     if (!f.open(QIODevice::WriteOnly) || f.write(text.toUtf8()) < 0 || !f.commit())
         throw std::runtime_error("cannot write " + name.toStdString());
 }
 
-PrivateFirebirdServer::PrivateFirebirdServer() {
+PrivateFirebirdServer::PrivateFirebirdServer()
+{
     QString why;
-    if (!Available(&why)) throw std::runtime_error(why.toStdString());
-    if (!dir_.isValid()) throw std::runtime_error("cannot make a temporary folder");
+    if (!Available(&why))
+        throw std::runtime_error(why.toStdString());
+    if (!dir_.isValid())
+        throw std::runtime_error("cannot make a temporary folder");
     const QString root = dir_.path();
-    for (const char *sub : {"lock", "tmp", "data"}) QDir(root).mkpath(QString::fromLatin1(sub));
+    for (const char *sub : {"lock", "tmp", "data"})
+        QDir(root).mkpath(QString::fromLatin1(sub));
     for (const char *link : {"plugins", "intl", "lib", "firebird.msg"}) {
         const QString name = QString::fromLatin1(link);
         if (!QFile::link(kPackaged + QLatin1Char('/') + name, root + QLatin1Char('/') + name))
             throw std::runtime_error("cannot link " + name.toStdString());
     }
     const QString security = root + QStringLiteral("/security3.fdb");
-    if (!QFile::copy(kSecurityDb, security)) throw std::runtime_error("cannot copy security3.fdb");
+    if (!QFile::copy(kSecurityDb, security))
+        throw std::runtime_error("cannot copy security3.fdb");
     QFile::setPermissions(security, QFile::ReadOwner | QFile::WriteOwner);
     databasesConf_ = QStringLiteral("security.db = %1\n").arg(security);
     WriteConf(QStringLiteral("databases.conf"), databasesConf_);
@@ -107,14 +119,15 @@ PrivateFirebirdServer::PrivateFirebirdServer() {
     password_ = QStringLiteral("t%1").arg(QRandomGenerator::global()->generate() % 1000000000u);
     QProcess isql;
     isql.setProcessEnvironment(ServerEnvironment(root));
-    isql.start(QStringLiteral("/usr/bin/isql-fb"), {QStringLiteral("-q"), QStringLiteral("-user"),
-                                                      QStringLiteral("SYSDBA"), security});
+    isql.start(QStringLiteral("/usr/bin/isql-fb"),
+               {QStringLiteral("-q"), QStringLiteral("-user"), QStringLiteral("SYSDBA"), security});
     isql.write(QStringLiteral("CREATE OR ALTER USER SYSDBA PASSWORD '%1' USING PLUGIN Srp;\nCOMMIT;\nQUIT;\n")
-                   .arg(password_).toUtf8());
+                   .arg(password_)
+                   .toUtf8());
     isql.closeWriteChannel();
     if (!isql.waitForFinished(60000) || isql.exitCode() != 0)
-        throw std::runtime_error("isql-fb could not set the SYSDBA password: " +
-                                 isql.readAllStandardError().toStdString());
+        throw std::runtime_error("isql-fb could not set the SYSDBA password: "
+                                 + isql.readAllStandardError().toStdString());
 
     // The port is free when picked but another program may take it before the
     // server does: try a few.
@@ -128,17 +141,18 @@ PrivateFirebirdServer::PrivateFirebirdServer() {
     throw std::runtime_error("the private Firebird server did not start");
 }
 
-void PrivateFirebirdServer::WriteServerConf(int port) const {
-    WriteConf(QStringLiteral("firebird.conf"),
-              QStringLiteral("RemoteServicePort = %1\n"
-                             "RemoteBindAddress = 127.0.0.1\n"
-                             "ServerMode = Super\n"
-                             "SecurityDatabase = %2/security3.fdb\n")
-                  .arg(port > 0 ? port : 3050)
-                  .arg(dir_.path()));
+void PrivateFirebirdServer::WriteServerConf(int port) const
+{
+    WriteConf(QStringLiteral("firebird.conf"), QStringLiteral("RemoteServicePort = %1\n"
+                                                              "RemoteBindAddress = 127.0.0.1\n"
+                                                              "ServerMode = Super\n"
+                                                              "SecurityDatabase = %2/security3.fdb\n")
+                                                   .arg(port > 0 ? port : 3050)
+                                                   .arg(dir_.path()));
 }
 
-bool PrivateFirebirdServer::Start(int port) {
+bool PrivateFirebirdServer::Start(int port)
+{
     const QString root = dir_.path();
     WriteServerConf(port);
     server_ = std::make_unique<QProcess>();
@@ -147,10 +161,13 @@ bool PrivateFirebirdServer::Start(int port) {
     // Dies with the test program, even when that one crashes.
     server_->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
     server_->start(kServer, {});
-    if (!server_->waitForStarted(10000)) return false;
+    if (!server_->waitForStarted(10000))
+        return false;
     for (int i = 0; i < 200; ++i) {
-        if (server_->state() != QProcess::Running) return false;
-        if (Accepts(port)) return true;
+        if (server_->state() != QProcess::Running)
+            return false;
+        if (Accepts(port))
+            return true;
         QThread::msleep(50);
     }
     server_->kill();
@@ -158,8 +175,10 @@ bool PrivateFirebirdServer::Start(int port) {
     return false;
 }
 
-PrivateFirebirdServer::~PrivateFirebirdServer() {
-    if (!server_ || server_->state() == QProcess::NotRunning) return;
+PrivateFirebirdServer::~PrivateFirebirdServer()
+{
+    if (!server_ || server_->state() == QProcess::NotRunning)
+        return;
     server_->terminate();
     if (!server_->waitForFinished(10000)) {
         server_->kill();
@@ -169,10 +188,12 @@ PrivateFirebirdServer::~PrivateFirebirdServer() {
 
 QString PrivateFirebirdServer::ServerName() const { return QStringLiteral("127.0.0.1/%1").arg(port_); }
 
-void PrivateFirebirdServer::SetAlias(const QString &alias, const QString &path) {
+void PrivateFirebirdServer::SetAlias(const QString &alias, const QString &path)
+{
     QStringList kept;
     for (const QString &line : databasesConf_.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
-        if (line.section(QLatin1Char('='), 0, 0).trimmed() != alias) kept << line;
+        if (line.section(QLatin1Char('='), 0, 0).trimmed() != alias)
+            kept << line;
     kept << alias + QStringLiteral(" = ") + path;
     databasesConf_ = kept.join(QLatin1Char('\n')) + QLatin1Char('\n');
     WriteConf(QStringLiteral("databases.conf"), databasesConf_);

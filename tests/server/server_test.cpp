@@ -11,10 +11,10 @@
 
 #include <memory>
 
-#include "store/dmcenter.h"
 #include "platform/db/archive.h"
 #include "platform/db/database.h"
 #include "platform/db/serverbackup.h"
+#include "store/dmcenter.h"
 #include "tests/server/firebirdserver.h"
 #include "tests/server/pagebytes.h"
 
@@ -32,14 +32,16 @@ struct AdminRun {
 
 class ServerTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
+    static void SetUpTestSuite()
+    {
         server_ = new PrivateFirebirdServer;
         // The desks open an alias, as an office would; the admin makes its file.
         server_->SetAlias(kAlias, server_->DataFolder() + QStringLiteral("TAMBRA.GDB"));
         AdminRun r = Admin({QStringLiteral("create")});
         ASSERT_EQ(r.status, 0) << r.err.toStdString();
     }
-    static void TearDownTestSuite() {
+    static void TearDownTestSuite()
+    {
         delete server_;
         server_ = nullptr;
     }
@@ -48,7 +50,8 @@ protected:
 
     // The environment of a desk or the admin: the log-in as Firebird's tools
     // take it, and settings of its own so the user's real file is not read.
-    static QProcessEnvironment Environment(const QString &password) {
+    static QProcessEnvironment Environment(const QString &password)
+    {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("ISC_USER"), QStringLiteral("SYSDBA"));
         env.insert(QStringLiteral("ISC_PASSWORD"), password);
@@ -56,29 +59,33 @@ protected:
         return env;
     }
 
-    static AdminRun Admin(const QStringList &args, const QString &password = {}) {
+    static AdminRun Admin(const QStringList &args, const QString &password = {})
+    {
         QProcess p;
         p.setProcessEnvironment(Environment(password.isEmpty() ? server_->Password() : password));
         p.start(kBin + QStringLiteral("/borvane-admin"), QStringList{QStringLiteral("--server"), Archive()} + args);
         p.waitForFinished(300000);
-        return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
-                QString::fromUtf8(p.readAllStandardError())};
+        return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+                QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
     }
 
     // A data module on the shared archive, as a desk's program holds it.
-    static std::unique_ptr<TdmCenter> Desk(const QString &password = {}) {
+    static std::unique_ptr<TdmCenter> Desk(const QString &password = {})
+    {
         auto dm = std::make_unique<TdmCenter>();
         dm->Archive = ParseArchive(Archive());
         dm->Archive.UserName = QStringLiteral("SYSDBA");
         dm->Archive.Password = password.isEmpty() ? server_->Password() : password;
         return dm;
     }
-    static void OpenLists(TdmCenter &dm) {
+    static void OpenLists(TdmCenter &dm)
+    {
         dm.GroupFileTable.Open();
         dm.DocumentTable.Open();
         dm.ImageFileTable.Open();
     }
-    static void AddCabinetWithFolder(TdmCenter &dm, const QString &cabinet, const QString &folder) {
+    static void AddCabinetWithFolder(TdmCenter &dm, const QString &cabinet, const QString &folder)
+    {
         dm.GroupFileTable.Insert();
         dm.GroupFileTableDESCRIPT->SetAsString(cabinet);
         dm.GroupFileTable.Post();
@@ -95,37 +102,45 @@ PrivateFirebirdServer *ServerTest::server_ = nullptr;
 // A desk program in a process of its own, answering one line per command.
 class DeskProcess {
 public:
-    explicit DeskProcess(const QProcessEnvironment &env, const QString &archive) {
+    explicit DeskProcess(const QProcessEnvironment &env, const QString &archive)
+    {
         p_.setProcessEnvironment(env);
         p_.start(kBin + QStringLiteral("/server_desk"), {QStringLiteral("--server"), archive});
         first_ = Answer();
     }
     // "ok ready" once the desk has opened its lists, else its error.
     QString First() const { return first_; }
-    ~DeskProcess() {
+    ~DeskProcess()
+    {
         p_.write("quit\n");
         p_.closeWriteChannel();
-        if (!p_.waitForFinished(30000)) p_.kill();
+        if (!p_.waitForFinished(30000))
+            p_.kill();
     }
-    QString Ask(const QString &command) {
+    QString Ask(const QString &command)
+    {
         p_.write((command + QLatin1Char('\n')).toUtf8());
         return Answer();
     }
 
 private:
-    QString Answer() {
+    QString Answer()
+    {
         for (;;) {
             while (!p_.canReadLine())
-                if (!p_.waitForReadyRead(60000)) return QStringLiteral("(no answer)");
+                if (!p_.waitForReadyRead(60000))
+                    return QStringLiteral("(no answer)");
             QString line = QString::fromUtf8(p_.readLine()).trimmed();
-            if (line.startsWith(QLatin1String("ok")) || line.startsWith(QLatin1String("error"))) return line;
+            if (line.startsWith(QLatin1String("ok")) || line.startsWith(QLatin1String("error")))
+                return line;
         }
     }
     QProcess p_;
     QString first_;
 };
 
-TEST_F(ServerTest, AdminMadeArchiveOpensEmptyAndIsNotMadeTwice) {
+TEST_F(ServerTest, AdminMadeArchiveOpensEmptyAndIsNotMadeTwice)
+{
     auto dm = Desk();
     OpenLists(*dm);
     EXPECT_TRUE(dm->GroupFileTable.IsEmpty());
@@ -140,7 +155,8 @@ TEST_F(ServerTest, AdminMadeArchiveOpensEmptyAndIsNotMadeTwice) {
     EXPECT_TRUE(dm->GroupFileTable.Active());
 }
 
-TEST_F(ServerTest, TwoDesksSeeEachOthersCabinetsFoldersAndPagesAfterRelisting) {
+TEST_F(ServerTest, TwoDesksSeeEachOthersCabinetsFoldersAndPagesAfterRelisting)
+{
     DeskProcess a(Environment(server_->Password()), Archive());
     DeskProcess b(Environment(server_->Password()), Archive());
     ASSERT_EQ(a.First(), QStringLiteral("ok ready"));
@@ -162,11 +178,12 @@ TEST_F(ServerTest, TwoDesksSeeEachOthersCabinetsFoldersAndPagesAfterRelisting) {
     EXPECT_EQ(b.Ask(QStringLiteral("pages")), QStringLiteral("ok ") + first);
 
     EXPECT_EQ(b.Ask(QStringLiteral("add-page 2 777")), QStringLiteral("ok"));
-    EXPECT_EQ(a.Ask(QStringLiteral("pages")), QStringLiteral("ok ") + first + QLatin1Char('|') +
-                                                  PageDigest(PageBytes(2, 777)));
+    EXPECT_EQ(a.Ask(QStringLiteral("pages")),
+              QStringLiteral("ok ") + first + QLatin1Char('|') + PageDigest(PageBytes(2, 777)));
 }
 
-TEST_F(ServerTest, SecondPostOfTheSameRowGetsTheEnginesConflictAndKeepsItsEdit) {
+TEST_F(ServerTest, SecondPostOfTheSameRowGetsTheEnginesConflictAndKeepsItsEdit)
+{
     auto a = Desk();
     auto b = Desk();
     OpenLists(*a);
@@ -207,7 +224,8 @@ TEST_F(ServerTest, SecondPostOfTheSameRowGetsTheEnginesConflictAndKeepsItsEdit) 
     EXPECT_EQ(a->DocumentTableDESCRIPT->AsString(), QStringLiteral("Contract, final"));
 }
 
-TEST_F(ServerTest, FolderDeletedByAnotherDeskIsReportedNotLost) {
+TEST_F(ServerTest, FolderDeletedByAnotherDeskIsReportedNotLost)
+{
     auto a = Desk();
     auto b = Desk();
     OpenLists(*a);
@@ -253,9 +271,12 @@ TEST_F(ServerTest, FolderDeletedByAnotherDeskIsReportedNotLost) {
 }
 
 // Every row of every table, blobs included, in key order.
-QByteArray Dump(TIBDatabase &db) {
+QByteArray Dump(TIBDatabase &db)
+{
     QByteArray out;
-    const char *tables[][2] = {{"GROUPFILE", "GROUPID"}, {"DOCUMENT", "DOCNO"}, {"IMAGEFILE", "DOCNO, PAGENO"},
+    const char *tables[][2] = {{"GROUPFILE", "GROUPID"},
+                               {"DOCUMENT", "DOCNO"},
+                               {"IMAGEFILE", "DOCNO, PAGENO"},
                                {"OTHERFILE", "ITEMNO"}};
     for (auto &t : tables) {
         TIBQuery q(&db);
@@ -266,10 +287,14 @@ QByteArray Dump(TIBDatabase &db) {
             out += '\n';
             for (TField *f : q.Fields()) {
                 out += f->FieldName.toUtf8() + '=';
-                if (f->IsNull()) out += "<null>";
-                else if (f->DataType == ftBlob) out += f->AsBytes().toHex();
-                else if (f->DataType == ftDateTime) out += f->AsDateTime().toString(Qt::ISODateWithMs).toUtf8();
-                else out += f->Value().toString().toUtf8();
+                if (f->IsNull())
+                    out += "<null>";
+                else if (f->DataType == ftBlob)
+                    out += f->AsBytes().toHex();
+                else if (f->DataType == ftDateTime)
+                    out += f->AsDateTime().toString(Qt::ISODateWithMs).toUtf8();
+                else
+                    out += f->Value().toString().toUtf8();
                 out += ';';
             }
         }
@@ -279,7 +304,8 @@ QByteArray Dump(TIBDatabase &db) {
     return out;
 }
 
-TEST_F(ServerTest, BackupAndRestoreThroughTheServerRoundTripEveryRow) {
+TEST_F(ServerTest, BackupAndRestoreThroughTheServerRoundTripEveryRow)
+{
     auto dm = Desk();
     OpenLists(*dm);
     AddCabinetWithFolder(*dm, QStringLiteral("ตู้สำรอง"), QStringLiteral("แฟ้มภาพ"));
@@ -288,10 +314,11 @@ TEST_F(ServerTest, BackupAndRestoreThroughTheServerRoundTripEveryRow) {
         dm->ImageFileTableIMAGES->SetAsBytes(PageBytes(10 + i, i == 1 ? 2 * 1024 * 1024 : 4000 + i));
         dm->ImageFileTable.Post();
     }
-    dm->OtherFileTable.SetParam(QStringLiteral("DOCNO"), QVariant::fromValue<qlonglong>(dm->DocumentTableDOCNO->AsInteger()));
+    dm->OtherFileTable.SetParam(QStringLiteral("DOCNO"),
+                                QVariant::fromValue<qlonglong>(dm->DocumentTableDOCNO->AsInteger()));
     dm->OtherFileTable.Open();
     dm->OtherFileTable.Insert();
-    dm->OtherFileTable.Post();   // no file loaded: a null blob
+    dm->OtherFileTable.Post(); // no file loaded: a null blob
     dm->OtherFileTable.Insert();
     dm->OtherFileTableFILEDATA->SetAsBytes(QByteArray("%PDF-1.4 attached\0bytes", 23));
     dm->OtherFileTableFILETYPE->SetAsString(QStringLiteral("PDF"));
@@ -319,7 +346,8 @@ TEST_F(ServerTest, BackupAndRestoreThroughTheServerRoundTripEveryRow) {
     EXPECT_TRUE(QFile::exists(server_->DataFolder() + QStringLiteral("TAMBRA.GDB")));
 }
 
-TEST_F(ServerTest, RestoreNeverTouchesAnExistingDatabase) {
+TEST_F(ServerTest, RestoreNeverTouchesAnExistingDatabase)
+{
     auto dm = Desk();
     OpenLists(*dm);
     AddCabinetWithFolder(*dm, QStringLiteral("Kept"), QStringLiteral("Kept folder"));
@@ -357,7 +385,8 @@ TEST_F(ServerTest, RestoreNeverTouchesAnExistingDatabase) {
     EXPECT_EQ(Dump(dm->dbTambra), before);
 }
 
-TEST_F(ServerTest, WrongPasswordIsRefusedWithTheEnginesMessage) {
+TEST_F(ServerTest, WrongPasswordIsRefusedWithTheEnginesMessage)
+{
     auto dm = Desk(QStringLiteral("not-the-password"));
     try {
         OpenLists(*dm);
@@ -369,7 +398,7 @@ TEST_F(ServerTest, WrongPasswordIsRefusedWithTheEnginesMessage) {
     EXPECT_FALSE(dm->GroupFileTable.Active());
 
     AdminRun admin = Admin({QStringLiteral("backup"), server_->DataFolder() + QStringLiteral("x.GBK")},
-                      QStringLiteral("not-the-password"));
+                           QStringLiteral("not-the-password"));
     EXPECT_EQ(admin.status, 1);
     EXPECT_TRUE(admin.err.contains(QLatin1String(kWrongLogin))) << admin.err.toStdString();
 
@@ -379,4 +408,4 @@ TEST_F(ServerTest, WrongPasswordIsRefusedWithTheEnginesMessage) {
     EXPECT_TRUE(desk.First().contains(QLatin1String(kWrongLogin))) << desk.First().toStdString();
 }
 
-}  // namespace
+} // namespace

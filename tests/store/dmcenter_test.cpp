@@ -12,7 +12,8 @@ namespace {
 
 class FilingStore : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         dm = std::make_unique<TdmCenter>();
         dm->DatabasePath = folder.DatabasePath();
         dm->GroupFileTable.Open();
@@ -20,28 +21,34 @@ protected:
         dm->ImageFileTable.Open();
     }
 
-    void AddCabinet(const QString &name) {
+    void AddCabinet(const QString &name)
+    {
         dm->GroupFileTable.Insert();
         dm->GroupFileTableDESCRIPT->SetAsString(name);
         dm->GroupFileTable.Post();
     }
-    void AddFolder(const QString &name) {
+    void AddFolder(const QString &name)
+    {
         dm->DocumentTable.Insert();
         dm->DocumentTableDESCRIPT->SetAsString(name);
         dm->DocumentTable.Post();
     }
-    int64_t AddPage(const QByteArray &bytes = QByteArray("BM page")) {
+    int64_t AddPage(const QByteArray &bytes = QByteArray("BM page"))
+    {
         dm->ImageFileTable.Insert();
         dm->ImageFileTableIMAGES->SetAsBytes(bytes);
         dm->ImageFileTable.Post();
         return dm->ImageFileTablePAGENO->AsInteger();
     }
-    QStringList Names(TDataSet &ds, TField *f) {
+    QStringList Names(TDataSet &ds, TField *f)
+    {
         QStringList out;
-        for (int r = 0; r < ds.RecordCount(); ++r) out << ds.RowValue(r, f->Index()).toString();
+        for (int r = 0; r < ds.RecordCount(); ++r)
+            out << ds.RowValue(r, f->Index()).toString();
         return out;
     }
-    void Reopen() {
+    void Reopen()
+    {
         dm->ImageFileTable.Close();
         dm->DocumentTable.Close();
         dm->GroupFileTable.Close();
@@ -54,7 +61,8 @@ protected:
     std::unique_ptr<TdmCenter> dm;
 };
 
-TEST_F(FilingStore, NewFolderTakesItsDefaultsAndTheCurrentCabinet) {
+TEST_F(FilingStore, NewFolderTakesItsDefaultsAndTheCurrentCabinet)
+{
     AddCabinet("ตู้ที่หนึ่ง");
     AddCabinet("ตู้ที่สอง");
     ASSERT_TRUE(dm->GroupFileTable.Locate("descript", "ตู้ที่สอง"));
@@ -79,7 +87,8 @@ TEST_F(FilingStore, NewFolderTakesItsDefaultsAndTheCurrentCabinet) {
     EXPECT_EQ(dm->DocumentTableONDATE->AsDateTime(), QDateTime(QDate::currentDate(), QTime(0, 0)));
 }
 
-TEST_F(FilingStore, PagesTakeTheFolderFromTheMasterAndNumbersNeverComeBack) {
+TEST_F(FilingStore, PagesTakeTheFolderFromTheMasterAndNumbersNeverComeBack)
+{
     AddCabinet("ตู้");
     AddFolder("ก");
     int64_t folderA = dm->DocumentTableDOCNO->AsInteger();
@@ -94,12 +103,13 @@ TEST_F(FilingStore, PagesTakeTheFolderFromTheMasterAndNumbersNeverComeBack) {
     EXPECT_LT(p1, p2);
     EXPECT_LT(p2, p3);
 
-    dm->ImageFileTable.Delete();   // p3, the last number given
+    dm->ImageFileTable.Delete(); // p3, the last number given
     int64_t p4 = AddPage();
     EXPECT_GT(p4, p3) << "a deleted page's number was given again";
 }
 
-TEST_F(FilingStore, LongNamesAreCutToTheirColumn) {
+TEST_F(FilingStore, LongNamesAreCutToTheirColumn)
+{
     const QString sixty = QString(QStringLiteral("กขคงจฉชซฌญ")).repeated(6);
     ASSERT_EQ(sixty.size(), 60);
     AddCabinet(sixty);
@@ -110,7 +120,8 @@ TEST_F(FilingStore, LongNamesAreCutToTheirColumn) {
     EXPECT_EQ(dm->DocumentTableDESCRIPT->AsString(), sixty.left(50));
 }
 
-TEST_F(FilingStore, ListsFollowTheCurrentCabinetAndFolder) {
+TEST_F(FilingStore, ListsFollowTheCurrentCabinetAndFolder)
+{
     AddCabinet("ก");
     AddFolder("ก-1");
     AddPage();
@@ -134,14 +145,16 @@ TEST_F(FilingStore, ListsFollowTheCurrentCabinetAndFolder) {
     EXPECT_EQ(dm->ImageFileTable.RecordCount(), 0);
 }
 
-TEST_F(FilingStore, NamesSortInThaiDictionaryOrder) {
-    for (const char *name : {"ขวด", "ไก่", "กา", "แกะ", "เกาะ"}) AddCabinet(QString::fromUtf8(name));
+TEST_F(FilingStore, NamesSortInThaiDictionaryOrder)
+{
+    for (const char *name : {"ขวด", "ไก่", "กา", "แกะ", "เกาะ"})
+        AddCabinet(QString::fromUtf8(name));
     Reopen();
-    EXPECT_EQ(Names(dm->GroupFileTable, dm->GroupFileTableDESCRIPT),
-              QStringList({"กา", "เกาะ", "แกะ", "ไก่", "ขวด"}));
+    EXPECT_EQ(Names(dm->GroupFileTable, dm->GroupFileTableDESCRIPT), QStringList({"กา", "เกาะ", "แกะ", "ไก่", "ขวด"}));
 }
 
-TEST_F(FilingStore, EmptyRequiredFieldIsRefusedAndTheRowStaysInEditing) {
+TEST_F(FilingStore, EmptyRequiredFieldIsRefusedAndTheRowStaysInEditing)
+{
     dm->GroupFileTable.Insert();
     try {
         dm->GroupFileTable.Post();
@@ -155,7 +168,8 @@ TEST_F(FilingStore, EmptyRequiredFieldIsRefusedAndTheRowStaysInEditing) {
     EXPECT_EQ(dm->GroupFileTable.State(), dsBrowse);
 }
 
-TEST_F(FilingStore, PendingEditsArePostedWhenTheDataModuleGoes) {
+TEST_F(FilingStore, PendingEditsArePostedWhenTheDataModuleGoes)
+{
     AddCabinet("ตู้");
     AddFolder("แฟ้ม");
     dm->GroupFileTable.Edit();
@@ -173,7 +187,8 @@ TEST_F(FilingStore, PendingEditsArePostedWhenTheDataModuleGoes) {
     EXPECT_EQ(dm->ImageFileTableIMAGES->AsBytes(), QByteArray("BM pending"));
 }
 
-TEST_F(FilingStore, PageCountFollowsPagesWhateverTheClientWrites) {
+TEST_F(FilingStore, PageCountFollowsPagesWhateverTheClientWrites)
+{
     AddCabinet("ตู้");
     AddFolder("แฟ้ม");
     AddPage();
@@ -192,11 +207,13 @@ TEST_F(FilingStore, PageCountFollowsPagesWhateverTheClientWrites) {
     EXPECT_EQ(dm->DocumentTableDESCRIPT->AsString(), "แฟ้ม");
 }
 
-TEST_F(FilingStore, PageBytesComeBackExactly) {
+TEST_F(FilingStore, PageBytesComeBackExactly)
+{
     AddCabinet("ตู้");
     AddFolder("แฟ้ม");
     QByteArray bytes(3 * 1024 * 1024 + 17, '\0');
-    for (int i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>((static_cast<uint32_t>(i) * 7919u) >> 3);
+    for (int i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<char>((static_cast<uint32_t>(i) * 7919u) >> 3);
     AddPage(bytes);
     AddPage(QByteArray("BM"));
     Reopen();
@@ -208,13 +225,15 @@ TEST_F(FilingStore, PageBytesComeBackExactly) {
     EXPECT_EQ(dm->ImageFileTableIMAGES->AsBytes(), QByteArray("BM"));
 }
 
-TEST_F(FilingStore, AFolderOfAThousandPagesOpensWithoutReadingThem) {
+TEST_F(FilingStore, AFolderOfAThousandPagesOpensWithoutReadingThem)
+{
     AddCabinet("ตู้");
     AddFolder("แฟ้มหนา");
     const int64_t docno = dm->DocumentTableDOCNO->AsInteger();
-    dm->dbTambra.ExecuteImmediate(QStringLiteral(
-        "EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < 1000) DO BEGIN "
-        "INSERT INTO IMAGEFILE VALUES (%1, GEN_ID(GEN_PAGENO, 1), 'BM page'); I = I + 1; END END").arg(docno));
+    dm->dbTambra.ExecuteImmediate(
+        QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < 1000) DO BEGIN "
+                       "INSERT INTO IMAGEFILE VALUES (%1, GEN_ID(GEN_PAGENO, 1), 'BM page'); I = I + 1; END END")
+            .arg(docno));
     const int64_t before = dm->dbTambra.BlobsRead();
     Reopen();
     EXPECT_EQ(dm->ImageFileTable.RecordCount(), 1000);
@@ -225,7 +244,8 @@ TEST_F(FilingStore, AFolderOfAThousandPagesOpensWithoutReadingThem) {
     EXPECT_EQ(dm->dbTambra.BlobsRead(), before + 1);
 }
 
-TEST_F(FilingStore, DeletingAFolderTakesItsAttachedFilesAndClearAllEmptiesEverything) {
+TEST_F(FilingStore, DeletingAFolderTakesItsAttachedFilesAndClearAllEmptiesEverything)
+{
     AddCabinet("ตู้");
     AddFolder("แฟ้ม");
     AddPage();
@@ -256,7 +276,8 @@ TEST_F(FilingStore, DeletingAFolderTakesItsAttachedFilesAndClearAllEmptiesEveryt
     EXPECT_GT(dm->DocumentTableDOCNO->AsInteger(), lastDoc) << "generators restarted after emptying";
 }
 
-TEST(FilingStoreMissing, MissingDatabaseIsReportedNotCrashedOn) {
+TEST(FilingStoreMissing, MissingDatabaseIsReportedNotCrashedOn)
+{
     TempProgramFolder empty(false);
     TdmCenter dm;
     dm.DatabasePath = empty.DatabasePath();
@@ -271,4 +292,4 @@ TEST(FilingStoreMissing, MissingDatabaseIsReportedNotCrashedOn) {
     EXPECT_THROW(dm.DocumentTable.Open(), EDatabaseError);
 }
 
-}  // namespace
+} // namespace

@@ -6,9 +6,12 @@
 #include "platform/db/database.h"
 #include "schema/tambraschema.h"
 
-TempProgramFolder::TempProgramFolder(bool withDatabase) {
-    if (!dir_.isValid()) throw std::runtime_error("cannot make a temporary folder");
-    if (!withDatabase) return;
+TempProgramFolder::TempProgramFolder(bool withDatabase)
+{
+    if (!dir_.isValid())
+        throw std::runtime_error("cannot make a temporary folder");
+    if (!withDatabase)
+        return;
     TIBDatabase db;
     db.Path = DatabasePath();
     CreateDatabase(db);

@@ -20,8 +20,7 @@ inline std::string ClassNameOf(const std::type_info &type)
     return answer;
 }
 
-template <class E, class F>
-::testing::AssertionResult Throws(F &&call, const std::string &message)
+template <class E, class F>::testing::AssertionResult Throws(F &&call, const std::string &message)
 {
     const std::string wanted = ClassNameOf(typeid(E)) + " \"" + message + "\"";
     try {

@@ -39,11 +39,7 @@ const QString kData = QStringLiteral(BORVANE_TEST_DATA "/bmp/");
 
 using Steps = std::vector<std::function<std::unique_ptr<TImageTransform>()>>;
 
-template <class T>
-std::unique_ptr<TImageTransform> Default()
-{
-    return std::make_unique<T>();
-}
+template <class T> std::unique_ptr<TImageTransform> Default() { return std::make_unique<T>(); }
 
 std::unique_ptr<TImageTransform> Rotate(double degrees)
 {
@@ -60,11 +56,11 @@ TEST(BorvaneImgOperations, EachRunsItsTransformInTheOrderGiven)
         Steps steps;
     } cases[] = {
         {"nb_win_24.bmp", {"--rotate", "90"}, {[] { return Rotate(90); }}},
-        {"nb_win_24.bmp", {"--rotate", "-30", "--flip-h"}, {[] { return Rotate(-30); }, Default<TFlipHorizontalTransform>}},
-        {"nb_win_8.bmp", {"--flip-v", "--negative"}, {Default<TFlipVerticalTransform>, Default<TNegativeTransform>}},
         {"nb_win_24.bmp",
-         {"--crop", "1", "2", "3", "4"},
-         {[] {
+         {"--rotate", "-30", "--flip-h"},
+         {[] { return Rotate(-30); }, Default<TFlipHorizontalTransform>}},
+        {"nb_win_8.bmp", {"--flip-v", "--negative"}, {Default<TFlipVerticalTransform>, Default<TNegativeTransform>}},
+        {"nb_win_24.bmp", {"--crop", "1", "2", "3", "4"}, {[] {
              auto t = std::make_unique<TCropTransform>();
              t->CutLeft = 1, t->CutTop = 2, t->CutRight = 3, t->CutBottom = 4;
              return std::unique_ptr<TImageTransform>(std::move(t));
@@ -98,7 +94,10 @@ TEST(BorvaneImgOperations, EachRunsItsTransformInTheOrderGiven)
               return std::unique_ptr<TImageTransform>(std::move(t));
           },
           Default<TEdgeTransform>, Default<TEmbossTransform>}},
-        {"nb_win_1.bmp", {"--antialias", "--sharpen", "30"}, {Default<TAntiAliasTransform>, [] {
+        {"nb_win_1.bmp",
+         {"--antialias", "--sharpen", "30"},
+         {Default<TAntiAliasTransform>,
+          [] {
               auto t = std::make_unique<TSharpenTransform>();
               t->Strength = 30;
               return std::unique_ptr<TImageTransform>(std::move(t));

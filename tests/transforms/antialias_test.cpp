@@ -14,12 +14,11 @@ TEST(AntiAliasTableTest, KnownEntries)
         uint8_t index;
         uint16_t entry;
     } const cases[] = {
-        {0x00, 0x0000}, {0xFF, 0xFFFF}, {0xF0, 0x8888}, {0x0F, 0x8888},
-        {0x80, 0x4000}, // one pixel of the first block: 3.75 -> 4
-        {0x11, 0x008F}, // column 3 alone: both set -> 15; third block has 2 -> 8
-        {0x10, 0x0048}, // column 3 half set: 7.5 -> 8 (half to even)
-        {0xCC, 0xF800}, {0xE0, 0x8840},
-        {0xEC, 0xFB40}, // three of four -> 11.25 -> 11
+        {0x00, 0x0000}, {0xFF, 0xFFFF}, {0xF0, 0x8888},
+        {0x0F, 0x8888}, {0x80, 0x4000},                 // one pixel of the first block: 3.75 -> 4
+        {0x11, 0x008F},                                 // column 3 alone: both set -> 15; third block has 2 -> 8
+        {0x10, 0x0048},                                 // column 3 half set: 7.5 -> 8 (half to even)
+        {0xCC, 0xF800}, {0xE0, 0x8840}, {0xEC, 0xFB40}, // three of four -> 11.25 -> 11
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << "index 0x" << std::hex << int(c.index));

@@ -14,11 +14,7 @@ struct Size {
 };
 const Size kSizes[] = {{3, 3}, {7, 4}, {8, 3}, {9, 5}, {33, 6}, {2, 9}, {9, 2}, {1, 1}, {11, 300}};
 
-template <class T>
-std::unique_ptr<TConvolutionTransform> Make()
-{
-    return std::make_unique<T>();
-}
+template <class T> std::unique_ptr<TConvolutionTransform> Make() { return std::make_unique<T>(); }
 
 TEST(ConvolutionTest, EqualsThePerPixelDefinitionOnRandomImages)
 {
@@ -30,18 +26,21 @@ TEST(ConvolutionTest, EqualsThePerPixelDefinitionOnRandomImages)
         {"smooth", Make<TSmoothTransform>},
         {"edge", Make<TEdgeTransform>},
         {"emboss", Make<TEmbossTransform>},
-        {"strong sharpen", [] {
+        {"strong sharpen",
+         [] {
              auto t = std::make_unique<TSharpenTransform>();
              t->Strength = 100;
              return std::unique_ptr<TConvolutionTransform>(std::move(t));
          }},
-        {"custom kernel, divisor 0", [] {
+        {"custom kernel, divisor 0",
+         [] {
              auto t = std::make_unique<TConvolutionTransform>();
              t->Kernel = {3, -7, 0, 12, 5, -1, 127, -128, 2};
              t->KernelDivisor = 0;
              return t;
          }},
-        {"custom kernel, divisor 7", [] {
+        {"custom kernel, divisor 7",
+         [] {
              auto t = std::make_unique<TConvolutionTransform>();
              t->Kernel = {1, 1, 1, 1, 1, 1, 1, 1, -2};
              t->KernelDivisor = 7;
@@ -52,8 +51,8 @@ TEST(ConvolutionTest, EqualsThePerPixelDefinitionOnRandomImages)
     for (const auto &f : filters)
         for (TImageFormat format : kAllFormats)
             for (Size size : kSizes) {
-                SCOPED_TRACE(testing::Message() << f.name << ", " << ImageFormatDescription(format) << ", " << size.w
-                                                << " x " << size.h);
+                SCOPED_TRACE(testing::Message()
+                             << f.name << ", " << ImageFormatDescription(format) << ", " << size.w << " x " << size.h);
                 TDibGraphic source, expected, actual;
                 reference::RandomImage(source, size.w, size.h, format, rng);
                 const std::unique_ptr<TConvolutionTransform> t = f.make();
@@ -75,10 +74,10 @@ TEST(ConvolutionTest, StrengthSetsCentreAndDivisor)
         uint8_t strength;
         int centre, divisor;
     } cases[] = {
-        {true, 10, 37, 25},  {false, 20, 35, 47}, {true, 0, 40, 28},   {false, 100, 15, 27},
-        {true, 100, 15, 3},  // the strongest sharpening
-        {true, 114, 15, 3},  // beyond 100 counts as 100: the divisor stays positive
-        {true, 255, 15, 3},  {false, 255, 15, 27}, {true, 98, 15, 3}, // 0.5 rounds to even
+        {true, 10, 37, 25},   {false, 20, 35, 47},  {true, 0, 40, 28},
+        {false, 100, 15, 27}, {true, 100, 15, 3}, // the strongest sharpening
+        {true, 114, 15, 3},                       // beyond 100 counts as 100: the divisor stays positive
+        {true, 255, 15, 3},   {false, 255, 15, 27}, {true, 98, 15, 3}, // 0.5 rounds to even
     };
     TDibGraphic source, dest;
     source.NewImage(3, 3, ifRgb24, nullptr, 96, 96);

@@ -62,8 +62,8 @@ TEST(CropFormTest, CaptionSizeFontAndControls)
 TEST(CropFormTest, TabOrderRunsFromTheButtonsThroughTheFields)
 {
     TCropForm form;
-    const QWidget *expected[] = {form.OkBtn, form.BitBtn1, form.LeftFld, form.TopFld, form.RightFld, form.BottomFld,
-                                 form.OkBtn};
+    const QWidget *expected[] = {form.OkBtn,    form.BitBtn1,   form.LeftFld, form.TopFld,
+                                 form.RightFld, form.BottomFld, form.OkBtn};
     const QWidget *w = form.OkBtn;
     for (size_t i = 1; i < std::size(expected); ++i) {
         // Labels take no focus; skip whatever else is in the chain.

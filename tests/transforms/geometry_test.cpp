@@ -72,11 +72,9 @@ const GeometryCase kGeometry[] = {
     {"rotate 360", [] { return Rotation(360); },
      [](const TDibGraphic &s, TDibGraphic &d, reference::Progress &p) { reference::Rotate(s, d, 360, 0, p); }},
     {"crop left and top", [] { return Cut(0, 1, 0, 0); },
-     [](const TDibGraphic &s, TDibGraphic &d, reference::Progress &p) { reference::Crop(s, d, 0, 1, 0, 0, p); },
-     2, 1},
+     [](const TDibGraphic &s, TDibGraphic &d, reference::Progress &p) { reference::Crop(s, d, 0, 1, 0, 0, p); }, 2, 1},
     {"crop odd margins", [] { return Cut(1, 3, 1, 2); },
-     [](const TDibGraphic &s, TDibGraphic &d, reference::Progress &p) { reference::Crop(s, d, 1, 3, 1, 2, p); },
-     6, 3},
+     [](const TDibGraphic &s, TDibGraphic &d, reference::Progress &p) { reference::Crop(s, d, 1, 3, 1, 2, p); }, 6, 3},
     {"crop nothing", [] { return Cut(0, 0, 0, 0); },
      [](const TDibGraphic &s, TDibGraphic &d, reference::Progress &p) { reference::Crop(s, d, 0, 0, 0, 0, p); }},
 };
@@ -89,8 +87,8 @@ TEST(GeometryTest, EqualsThePerPixelDefinitionOnRandomImages)
     for (const GeometryCase &c : kGeometry)
         for (TImageFormat format : kAllFormats)
             for (Size size : kSizes) {
-                SCOPED_TRACE(testing::Message() << c.name << ", " << ImageFormatDescription(format) << ", " << size.w
-                                                << " x " << size.h);
+                SCOPED_TRACE(testing::Message()
+                             << c.name << ", " << ImageFormatDescription(format) << ", " << size.w << " x " << size.h);
                 if (c.minWidth > size.w || c.minHeight > size.h)
                     continue; // a crop that would leave nothing: see CropTest
                 TDibGraphic source;
@@ -155,14 +153,8 @@ class RecordingRotation : public TRotateTransform {
 public:
     std::string chosen;
     void Rotate90(const TDibGraphic &s, TDibGraphic &d) override { chosen = "90", TRotateTransform::Rotate90(s, d); }
-    void Rotate180(const TDibGraphic &s, TDibGraphic &d) override
-    {
-        chosen = "180", TRotateTransform::Rotate180(s, d);
-    }
-    void Rotate270(const TDibGraphic &s, TDibGraphic &d) override
-    {
-        chosen = "270", TRotateTransform::Rotate270(s, d);
-    }
+    void Rotate180(const TDibGraphic &s, TDibGraphic &d) override { chosen = "180", TRotateTransform::Rotate180(s, d); }
+    void Rotate270(const TDibGraphic &s, TDibGraphic &d) override { chosen = "270", TRotateTransform::Rotate270(s, d); }
     void RotateArbitrary(const TDibGraphic &s, TDibGraphic &d) override
     {
         chosen = "arbitrary", TRotateTransform::RotateArbitrary(s, d);
@@ -175,9 +167,10 @@ TEST(RotateTest, WholeAnglesChooseTheQuarterTurns)
         double degrees;
         const char *chosen; // "" for the copy
     } cases[] = {
-        {360, ""},     {0, ""},        {-720, ""},        {-270, "90"},     {450, "90"},      {90.004, "90"},
-        {89.996, "90"}, {90.5, "arbitrary"}, {-90, "270"}, {180, "180"},    {-180, "180"},    {540, "180"},
-        {45, "arbitrary"}, {90.006, "arbitrary"}, {0.004, ""}, {1e17, "arbitrary"},
+        {360, ""},           {0, ""},        {-720, ""},          {-270, "90"},          {450, "90"},
+        {90.004, "90"},      {89.996, "90"}, {90.5, "arbitrary"}, {-90, "270"},          {180, "180"},
+        {-180, "180"},       {540, "180"},   {45, "arbitrary"},   {90.006, "arbitrary"}, {0.004, ""},
+        {1e17, "arbitrary"},
     };
     TDibGraphic source;
     source.NewImage(5, 3, ifGray256, nullptr, 96, 96);
@@ -216,7 +209,10 @@ TEST(RotateTest, ArbitrarySizes)
         double degrees;
         int w2, h2;
     } cases[] = {
-        {4, 2, 45, 3, 4}, {10, 10, 45, 13, 14}, {100, 50, 30, 111, 93}, {3, 3, 10, 3, 3},
+        {4, 2, 45, 3, 4},
+        {10, 10, 45, 13, 14},
+        {100, 50, 30, 111, 93},
+        {3, 3, 10, 3, 3},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << c.w << " x " << c.h << " by " << c.degrees);
@@ -307,8 +303,16 @@ TEST(CropTest, RefusesCutsThatLeaveNothingOrReachOutside)
     const struct {
         int top, left, bottom, right;
     } cases[] = {
-        {0, 60, 0, 40},  {0, 0, 80, 0},  {40, 0, 40, 0}, {0, 100, 0, 0}, {-1, 0, 0, 0},
-        {0, -5, 0, 10},  {0, 0, -1, 0},  {0, 0, 0, -1},  {0, INT32_MIN, 0, 0}, {0, 0, 0, INT32_MIN},
+        {0, 60, 0, 40},
+        {0, 0, 80, 0},
+        {40, 0, 40, 0},
+        {0, 100, 0, 0},
+        {-1, 0, 0, 0},
+        {0, -5, 0, 10},
+        {0, 0, -1, 0},
+        {0, 0, 0, -1},
+        {0, INT32_MIN, 0, 0},
+        {0, 0, 0, INT32_MIN},
         {INT32_MAX, 0, INT32_MAX, 0},
     };
     TDibGraphic source;
@@ -367,9 +371,15 @@ TEST(GeometryTest, CopiesReportNothingAndWholeTurnsReportAroundTheCopy)
         {"flip vertical of a row", 9, 1, [] { return std::make_unique<TFlipVerticalTransform>(); }, {}},
         {"crop by nothing", 9, 9, [] { return Cut(0, 0, 0, 0); }, {}},
         {"rotate by 360", 9, 9, [] { return Rotation(360); }, {0, 100}},
-        {"flip horizontal of a row: per row", 9, 1, [] { return std::make_unique<TFlipHorizontalTransform>(); },
+        {"flip horizontal of a row: per row",
+         9,
+         1,
+         [] { return std::make_unique<TFlipHorizontalTransform>(); },
          {0, 100}},
-        {"flip vertical: per column", 5, 2, [] { return std::make_unique<TFlipVerticalTransform>(); },
+        {"flip vertical: per column",
+         5,
+         2,
+         [] { return std::make_unique<TFlipVerticalTransform>(); },
          {0, 25, 50, 75, 100}},
         {"rotate 90: per source row", 2, 5, [] { return Rotation(90); }, {0, 25, 50, 75, 100}},
         {"rotate 10: per result row", 3, 3, [] { return Rotation(10); }, {0, 50, 100}},

@@ -217,8 +217,7 @@ void Negative(TDibGraphic &g, Progress &p)
 
 namespace {
 
-template <class Curve>
-void Lightness(TDibGraphic &g, Progress &p, Curve curve)
+template <class Curve> void Lightness(TDibGraphic &g, Progress &p, Curve curve)
 {
     p.Begin();
     p.Report(0, 0, 100);
@@ -357,8 +356,8 @@ void RandomImage(TDibGraphic &image, int width, int height, TImageFormat format,
         return ::testing::AssertionFailure() << "size " << actual.Width() << " x " << actual.Height() << ", expected "
                                              << expected.Width() << " x " << expected.Height();
     if (expected.ImageFormat() != actual.ImageFormat())
-        return ::testing::AssertionFailure() << "format " << int(actual.ImageFormat()) << ", expected "
-                                             << int(expected.ImageFormat());
+        return ::testing::AssertionFailure()
+               << "format " << int(actual.ImageFormat()) << ", expected " << int(expected.ImageFormat());
     if (std::memcmp(&expected.LogPalette(), &actual.LogPalette(), sizeof(TMaxLogPalette)) != 0)
         return ::testing::AssertionFailure() << "palettes differ";
     if (expected.XPelsPerMeter() != actual.XPelsPerMeter() || expected.YPelsPerMeter() != actual.YPelsPerMeter())

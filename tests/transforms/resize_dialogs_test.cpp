@@ -68,7 +68,7 @@ TEST(ResizeFormTest, NewDialog)
     EXPECT_EQ(form.WidthFld->geometry(), QRect(96, 8, 121, 24));
     EXPECT_EQ(form.Bevel->geometry(), QRect(8, 88, 209, 113));
     EXPECT_EQ(TabChain(form.OkBtn, 7), QStringList({"OkBtn", "CancelBtn", "WidthFld", "HeightFld", "InterpolatedCB",
-                                                     "FilterCB", "DestFormatCB"}));
+                                                    "FilterCB", "DestFormatCB"}));
 }
 
 TEST(ResizeFormTest, InterpolatedEnablesFilterAndFormat)
@@ -115,9 +115,9 @@ TEST(FormatConversionFormTest, NewDialog)
         QAbstractButton *button;
         const char *caption;
     } captions[] = {{form.DitherCB, "Floyd Steinberg &Dither"}, {form.QuantizeCB, "&Quantize"},
-                    {form.BlackWhiteRB, "&Black and White"},     {form.Gray16RB, "16 &Shades of Gray"},
-                    {form.Gray256RB, "256 S&hades of Gray"},     {form.Color16RB, "16 &Colors"},
-                    {form.Color256RB, "256 C&olors"},            {form.TrueColorRB, "&True Color"}};
+                    {form.BlackWhiteRB, "&Black and White"},    {form.Gray16RB, "16 &Shades of Gray"},
+                    {form.Gray256RB, "256 S&hades of Gray"},    {form.Color16RB, "16 &Colors"},
+                    {form.Color256RB, "256 C&olors"},           {form.TrueColorRB, "&True Color"}};
     for (const auto &c : captions) {
         EXPECT_EQ(c.button->text(), QString::fromLatin1(c.caption));
         EXPECT_FALSE(c.button->isChecked()) << c.caption;

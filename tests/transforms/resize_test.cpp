@@ -52,9 +52,15 @@ TEST(ResizeFilteredTest, RampsAndUniformRows)
         {"two pixels to three: 127.5 rounds to the even 128", {0, 255}, 3, kTriangle, {0, 128, 255}},
         {"four-pixel ramp enlarged", {0, 85, 170, 255}, 7, kTriangle, {0, 42, 85, 128, 170, 212, 255}},
         {"four-pixel ramp reduced: mirrored edges weigh in", {0, 85, 170, 255}, 2, kTriangle, {76, 208}},
-        {"weights are not normalised when reducing", std::vector<int>(11, 250), 5, kTriangle,
+        {"weights are not normalised when reducing",
+         std::vector<int>(11, 250),
+         5,
+         kTriangle,
          {255, 240, 255, 240, 255}},
-        {"Lanczos3 enlarging a uniform row", std::vector<int>(10, 200), 19, kLanczos3,
+        {"Lanczos3 enlarging a uniform row",
+         std::vector<int>(10, 200),
+         19,
+         kLanczos3,
          {200, 199, 200, 199, 200, 199, 200, 199, 200, 199, 200, 199, 200, 199, 200, 199, 200, 199, 200}},
     };
     for (const auto &c : cases) {
@@ -74,8 +80,9 @@ TEST(ResizeFilteredTest, EnlargingKeepsUniformImagesUniform)
 
 TEST(ResizeFilteredTest, FilterTableNamesAndSupports)
 {
-    const std::vector<std::pair<std::string, float>> expected = {
-        {"Triangle", 1.0f}, {"Hermite", 1.0f}, {"Bell", 1.5f}, {"B-Spline", 2.0f}, {"Lanczos3", 3.0f}, {"Mitchell", 2.0f}};
+    const std::vector<std::pair<std::string, float>> expected = {{"Triangle", 1.0f}, {"Hermite", 1.0f},
+                                                                 {"Bell", 1.5f},     {"B-Spline", 2.0f},
+                                                                 {"Lanczos3", 3.0f}, {"Mitchell", 2.0f}};
     ASSERT_EQ(ResizeFilters.size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i) {
         SCOPED_TRACE(expected[i].first);
@@ -128,7 +135,11 @@ TEST(ResizeFilteredTest, EqualsThePerPixelReferenceOnRandomImages)
     std::mt19937 rng(17);
     const struct {
         int sw, sh, dw, dh;
-    } sizes[] = {{37, 23, 19, 11}, {37, 23, 70, 41}, {1, 9, 5, 2}, {300, 5, 43, 7}, {6, 6, 6, 6},
+    } sizes[] = {{37, 23, 19, 11},
+                 {37, 23, 70, 41},
+                 {1, 9, 5, 2},
+                 {300, 5, 43, 7},
+                 {6, 6, 6, 6},
                  // large enough for both passes to share out their work
                  {300, 250, 410, 170}};
     for (TImageFormat format : kAllFormats)

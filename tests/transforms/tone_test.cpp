@@ -27,8 +27,7 @@ struct ToneCase {
     std::function<void(const TDibGraphic &, TDibGraphic &, reference::Progress &)> reference;
 };
 
-template <class T>
-std::unique_ptr<TImageTransform> Make(std::function<void(T &)> set)
+template <class T> std::unique_ptr<TImageTransform> Make(std::function<void(T &)> set)
 {
     auto t = std::make_unique<T>();
     set(*t);
@@ -36,8 +35,8 @@ std::unique_ptr<TImageTransform> Make(std::function<void(T &)> set)
 }
 
 // The in-place definitions applied to a copy.
-std::function<void(const TDibGraphic &, TDibGraphic &, reference::Progress &)>
-InPlace(std::function<void(TDibGraphic &, reference::Progress &)> f)
+std::function<void(const TDibGraphic &, TDibGraphic &, reference::Progress &)> InPlace(
+    std::function<void(TDibGraphic &, reference::Progress &)> f)
 {
     return [f](const TDibGraphic &s, TDibGraphic &d, reference::Progress &p) {
         d.Assign(&s);
@@ -87,8 +86,8 @@ TEST(ToneTest, EqualsThePerPixelDefinitionOnRandomImages)
     for (const ToneCase &c : cases)
         for (TImageFormat format : kAllFormats)
             for (Size size : kSizes) {
-                SCOPED_TRACE(testing::Message() << c.name << ", " << ImageFormatDescription(format) << ", " << size.w
-                                                << " x " << size.h);
+                SCOPED_TRACE(testing::Message()
+                             << c.name << ", " << ImageFormatDescription(format) << ", " << size.w << " x " << size.h);
                 TDibGraphic source;
                 reference::RandomImage(source, size.w, size.h, format, rng);
                 TDibGraphic expected, actual, inPlace;
@@ -136,7 +135,10 @@ TEST(NegativeTest, InvertsPixelValues)
         TImageFormat format;
         uint32_t in, out; // index, or packed colour for true colour
     } cases[] = {
-        {ifBlackWhite, 1, 0}, {ifGray16, 3, 12}, {ifGray256, 200, 55}, {ifRgb24, Rgb(200, 100, 0), Rgb(55, 155, 255)},
+        {ifBlackWhite, 1, 0},
+        {ifGray16, 3, 12},
+        {ifGray256, 200, 55},
+        {ifRgb24, Rgb(200, 100, 0), Rgb(55, 155, 255)},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(ImageFormatDescription(c.format));
@@ -166,10 +168,14 @@ TEST(ContrastTest, SCurveExamples)
         bool more;
         uint32_t in, out;
     } cases[] = {
-        {true, Rgb(64, 64, 64), Rgb(51, 51, 51)},     {true, Rgb(192, 192, 192), Rgb(205, 205, 205)},
-        {false, Rgb(64, 64, 64), Rgb(77, 77, 77)},    {false, Rgb(192, 192, 192), Rgb(179, 179, 179)},
-        {true, Rgb(128, 128, 128), Rgb(128, 128, 128)}, {false, Rgb(128, 128, 128), Rgb(128, 128, 128)},
-        {true, 0, 0},                                  {false, Rgb(255, 255, 255), Rgb(255, 255, 255)},
+        {true, Rgb(64, 64, 64), Rgb(51, 51, 51)},
+        {true, Rgb(192, 192, 192), Rgb(205, 205, 205)},
+        {false, Rgb(64, 64, 64), Rgb(77, 77, 77)},
+        {false, Rgb(192, 192, 192), Rgb(179, 179, 179)},
+        {true, Rgb(128, 128, 128), Rgb(128, 128, 128)},
+        {false, Rgb(128, 128, 128), Rgb(128, 128, 128)},
+        {true, 0, 0},
+        {false, Rgb(255, 255, 255), Rgb(255, 255, 255)},
         {true, Rgb(200, 100, 50), Rgb(199, 99, 50)},
     };
     for (const auto &c : cases) {

@@ -38,10 +38,7 @@ TEST(ReportProgressTest, PercentagesAndWhenTheHandlerIsCalled)
     }
 }
 
-TEST(ReportProgressTest, WithoutHandlerAnswersZero)
-{
-    EXPECT_EQ(ReportProgress(nullptr, 50, 0, 255, 100, nullptr), 0);
-}
+TEST(ReportProgressTest, WithoutHandlerAnswersZero) { EXPECT_EQ(ReportProgress(nullptr, 50, 0, 255, 100, nullptr), 0); }
 
 TEST(ReportProgressTest, PassesTheSender)
 {

@@ -17,7 +17,8 @@ namespace {
 
 class SaneSourceCapabilities : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
+    static void SetUpTestSuite()
+    {
         // See tests/scan: keeps the backend's own small leaks attributable.
         dlopen(SANE_BACKEND_DIR "/libsane-test.so.1", RTLD_NOW | RTLD_NODELETE);
         static QTemporaryDir config;
@@ -28,23 +29,27 @@ protected:
         setenv("SANE_CONFIG_DIR", QFile::encodeName(config.path()).constData(), 1);
     }
 
-    void SetUp() override {
+    void SetUp() override
+    {
         ASSERT_EQ(Call(nullptr, DG_CONTROL, DAT_PARENT, MSG_OPENDSM, &app_), TWRC_SUCCESS);
         ASSERT_EQ(Call(nullptr, DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &source_), TWRC_SUCCESS);
     }
     void TearDown() override { Call(nullptr, DG_CONTROL, DAT_PARENT, MSG_CLOSEDSM, &app_); }
 
-    TW_UINT16 Call(pTW_IDENTITY dest, TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg, TW_MEMREF data) {
+    TW_UINT16 Call(pTW_IDENTITY dest, TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg, TW_MEMREF data)
+    {
         return DSM_Entry(&app_, dest, dg, dat, msg, data);
     }
 
-    TW_UINT16 Condition(pTW_IDENTITY dest) {
+    TW_UINT16 Condition(pTW_IDENTITY dest)
+    {
         TW_STATUS status{};
         EXPECT_EQ(Call(dest, DG_CONTROL, DAT_STATUS, MSG_GET, &status), TWRC_SUCCESS);
         return status.ConditionCode;
     }
 
-    TW_UINT16 SetCap(TW_UINT16 cap, TW_UINT16 type, TW_UINT32 item) {
+    TW_UINT16 SetCap(TW_UINT16 cap, TW_UINT16 type, TW_UINT32 item)
+    {
         TGlobalMemory memory(BorvaneGlobalAlloc(sizeof(TW_ONEVALUE)));
         TW_ONEVALUE one{type, item};
         std::memcpy(BorvaneGlobalLock(memory.get()), &one, sizeof one);
@@ -57,13 +62,15 @@ protected:
     TW_IDENTITY source_{};
 };
 
-TEST_F(SaneSourceCapabilities, DefaultSourceIsTheFirstScannerFound) {
+TEST_F(SaneSourceCapabilities, DefaultSourceIsTheFirstScannerFound)
+{
     EXPECT_NE(source_.Id, 0u);
     EXPECT_STREQ(source_.ProductName, "test:0");
     EXPECT_STREQ(source_.Manufacturer, "Noname");
 }
 
-TEST_F(SaneSourceCapabilities, TakesWhatItCanAndRefusesTheRest) {
+TEST_F(SaneSourceCapabilities, TakesWhatItCanAndRefusesTheRest)
+{
     struct Step {
         const char *what;
         TW_UINT16 cap, type;
@@ -98,7 +105,8 @@ TEST_F(SaneSourceCapabilities, TakesWhatItCanAndRefusesTheRest) {
     }
 }
 
-TEST_F(SaneSourceCapabilities, ContainerOtherThanOneValueIsRefused) {
+TEST_F(SaneSourceCapabilities, ContainerOtherThanOneValueIsRefused)
+{
     TGlobalMemory memory(BorvaneGlobalAlloc(sizeof(TW_ONEVALUE)));
     TW_CAPABILITY capability{ICAP_XFERMECH, 4 /* TWON_ENUMERATION */, memory.get()};
     EXPECT_EQ(Call(&source_, DG_CONTROL, DAT_CAPABILITY, MSG_SET, &capability), TWRC_FAILURE);
@@ -107,7 +115,8 @@ TEST_F(SaneSourceCapabilities, ContainerOtherThanOneValueIsRefused) {
     EXPECT_EQ(Call(&source_, DG_CONTROL, DAT_CAPABILITY, MSG_SET, &empty), TWRC_FAILURE);
 }
 
-TEST_F(SaneSourceCapabilities, TripletsOutOfTurnAreRefused) {
+TEST_F(SaneSourceCapabilities, TripletsOutOfTurnAreRefused)
+{
     // No transfer is ready before the source is enabled.
     TW_IMAGEINFO info{};
     EXPECT_EQ(Call(&source_, DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &info), TWRC_FAILURE);
@@ -124,11 +133,12 @@ TEST_F(SaneSourceCapabilities, TripletsOutOfTurnAreRefused) {
     EXPECT_EQ(Condition(nullptr), TWCC_BADDEST);
 }
 
-TEST_F(SaneSourceCapabilities, ClosingTheManagerClosesItsSources) {
+TEST_F(SaneSourceCapabilities, ClosingTheManagerClosesItsSources)
+{
     ASSERT_EQ(Call(nullptr, DG_CONTROL, DAT_PARENT, MSG_CLOSEDSM, &app_), TWRC_SUCCESS);
     ASSERT_EQ(Call(nullptr, DG_CONTROL, DAT_PARENT, MSG_OPENDSM, &app_), TWRC_SUCCESS);
     EXPECT_EQ(Call(&source_, DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, &source_), TWRC_FAILURE);
     EXPECT_EQ(Condition(nullptr), TWCC_BADDEST);
 }
 
-}  // namespace
+} // namespace

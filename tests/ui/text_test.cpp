@@ -4,16 +4,26 @@
 #include "platform/ui/datetext.h"
 #include "platform/ui/filterdialog.h"
 
-TEST(DateText, ReadsTypedDatesWithYearsFrom1950) {
+TEST(DateText, ReadsTypedDatesWithYearsFrom1950)
+{
     struct Case {
         const char *text;
-        QDate expected;   // invalid: refused
+        QDate expected; // invalid: refused
     } cases[] = {
-        {"01/02/2024", QDate(2024, 2, 1)}, {"1/2/24", QDate(2024, 2, 1)},  {"1/2/49", QDate(2049, 2, 1)},
-        {"1/2/50", QDate(1950, 2, 1)},     {"31/12/99", QDate(1999, 12, 31)}, {"5-6-07", QDate(2007, 6, 5)},
-        {"5.6.7", QDate(2007, 6, 5)},      {" 29/02/2024 ", QDate(2024, 2, 29)},
-        {"29/02/2023", QDate()},           {"1/13/20", QDate()},             {"32/1/20", QDate()},
-        {"1/2/202", QDate()},              {"abc", QDate()},                 {"", QDate()},
+        {"01/02/2024", QDate(2024, 2, 1)},
+        {"1/2/24", QDate(2024, 2, 1)},
+        {"1/2/49", QDate(2049, 2, 1)},
+        {"1/2/50", QDate(1950, 2, 1)},
+        {"31/12/99", QDate(1999, 12, 31)},
+        {"5-6-07", QDate(2007, 6, 5)},
+        {"5.6.7", QDate(2007, 6, 5)},
+        {" 29/02/2024 ", QDate(2024, 2, 29)},
+        {"29/02/2023", QDate()},
+        {"1/13/20", QDate()},
+        {"32/1/20", QDate()},
+        {"1/2/202", QDate()},
+        {"abc", QDate()},
+        {"", QDate()},
     };
     for (const Case &c : cases) {
         std::optional<QDate> d = ParseDateText(QString::fromUtf8(c.text));
@@ -27,7 +37,8 @@ TEST(DateText, ReadsTypedDatesWithYearsFrom1950) {
     EXPECT_EQ(DateText(QDate(2024, 2, 1)), QStringLiteral("01/02/2024"));
 }
 
-TEST(SmartFilter, MatchesWordsOperatorsNullAndWildcard) {
+TEST(SmartFilter, MatchesWordsOperatorsNullAndWildcard)
+{
     using M = TFilterMatch;
     struct Case {
         const char *filter;

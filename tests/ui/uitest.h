@@ -8,11 +8,11 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QHeaderView>
-#include <QScrollBar>
-#include <QTreeView>
 #include <QPointer>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
 
 #include <deque>
 #include <functional>
@@ -25,11 +25,13 @@
 
 class QtEnvironment : public ::testing::Environment {
 public:
-    void SetUp() override {
+    void SetUp() override
+    {
         static int argc = 1;
         static char arg0[] = "borvane-test";
         static char *argv[] = {arg0, nullptr};
-        if (!QApplication::instance()) app_ = std::make_unique<QApplication>(argc, argv);
+        if (!QApplication::instance())
+            app_ = std::make_unique<QApplication>(argc, argv);
     }
     void TearDown() override { app_.reset(); }
 
@@ -45,42 +47,48 @@ using TestFolder = TempProgramFolder;
 // Answers every box and input dialog and keeps what was asked.
 class BoxRecorder {
 public:
-    BoxRecorder() {
+    BoxRecorder()
+    {
         SetMessageHandler([this](const TMessageRequest &r) {
             boxes.push_back(r);
-            if (answers.empty()) return r.buttons.empty() ? mrOk : r.buttons.front();
+            if (answers.empty())
+                return r.buttons.empty() ? mrOk : r.buttons.front();
             TModalResult a = answers.front();
             answers.pop_front();
             return a;
         });
         SetInputHandler([this](const TInputRequest &r) -> std::optional<QString> {
             inputs.push_back(r);
-            if (inputAnswers.empty()) return std::nullopt;
+            if (inputAnswers.empty())
+                return std::nullopt;
             std::optional<QString> a = inputAnswers.front();
             inputAnswers.pop_front();
             return a;
         });
     }
-    ~BoxRecorder() {
+    ~BoxRecorder()
+    {
         SetMessageHandler(nullptr);
         SetInputHandler(nullptr);
     }
     std::vector<TMessageRequest> boxes;
-    std::deque<TModalResult> answers;         // none left: the first button
+    std::deque<TModalResult> answers; // none left: the first button
     std::vector<TInputRequest> inputs;
-    std::deque<std::optional<QString>> inputAnswers;   // none left: Cancel
+    std::deque<std::optional<QString>> inputAnswers; // none left: Cancel
 };
 
 // Runs fn on the next modal window that comes up (other than the one up now).
 // The watch ends with owner, so a window that never comes up is not awaited
 // past the test.
-inline void WhenModal(QObject *owner, std::function<void(QWidget *)> fn) {
+inline void WhenModal(QObject *owner, std::function<void(QWidget *)> fn)
+{
     QPointer<QWidget> outer = QApplication::activeModalWidget();
     auto *timer = new QTimer(owner);
     timer->setInterval(5);
     QObject::connect(timer, &QTimer::timeout, timer, [timer, outer, fn = std::move(fn)] {
         QWidget *w = QApplication::activeModalWidget();
-        if (!w || w == outer.data() || !w->isVisible()) return;
+        if (!w || w == outer.data() || !w->isVisible())
+            return;
         timer->stop();
         timer->deleteLater();
         QApplication::setActiveWindow(w);
@@ -89,7 +97,8 @@ inline void WhenModal(QObject *owner, std::function<void(QWidget *)> fn) {
     timer->start();
 }
 
-inline int CountRows(TIBDatabase &db, const QString &sql) {
+inline int CountRows(TIBDatabase &db, const QString &sql)
+{
     TIBQuery q(&db);
     q.SelectSQL = sql;
     q.Open();
@@ -102,7 +111,8 @@ inline int CountRows(TIBDatabase &db, const QString &sql) {
 // (name, size, type, date modified) whole: none cut off, no sideways
 // scrolling, and the size, type and date of fileName in directory each in
 // full within its column.
-inline void ExpectEveryFileColumnShown(QFileDialog *dialog, const QString &directory, const QString &fileName) {
+inline void ExpectEveryFileColumnShown(QFileDialog *dialog, const QString &directory, const QString &fileName)
+{
     EXPECT_EQ(dialog->viewMode(), QFileDialog::Detail);
     auto *list = dialog->findChild<QTreeView *>(QStringLiteral("treeView"));
     ASSERT_NE(list, nullptr);
@@ -119,11 +129,14 @@ inline void ExpectEveryFileColumnShown(QFileDialog *dialog, const QString &direc
     dialog->setDirectory(directory);
     const QAbstractItemModel *model = list->model();
     int row = -1;
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        for (int r = 0; r < model->rowCount(list->rootIndex()); ++r)
-            if (model->index(r, 0, list->rootIndex()).data().toString() == fileName) row = r;
-        return row >= 0 && !model->index(row, 3, list->rootIndex()).data().toString().isEmpty();
-    }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (int r = 0; r < model->rowCount(list->rootIndex()); ++r)
+                if (model->index(r, 0, list->rootIndex()).data().toString() == fileName)
+                    row = r;
+            return row >= 0 && !model->index(row, 3, list->rootIndex()).data().toString().isEmpty();
+        },
+        10000));
     const QFontMetrics fm(list->font());
     for (int c = 1; c < 4; ++c) {
         const QString text = model->index(row, c, list->rootIndex()).data().toString();

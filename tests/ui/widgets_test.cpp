@@ -18,7 +18,8 @@
 namespace {
 class WidgetTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         dm = std::make_unique<TdmCenter>();
         dm->DatabasePath = folder.DatabasePath();
         dm->GroupFileTable.Open();
@@ -30,7 +31,8 @@ protected:
     void TearDown() override { dm.reset(); }
 
     // Folders of the current cabinet, sorted by name as the list shows them.
-    void AddFolders(const std::vector<std::pair<QString, QString>> &nameAndKind) {
+    void AddFolders(const std::vector<std::pair<QString, QString>> &nameAndKind)
+    {
         for (const auto &[name, kind] : nameAndKind) {
             dm->DocumentTable.Insert();
             dm->DocumentTableDESCRIPT->SetAsString(name);
@@ -48,9 +50,10 @@ protected:
     BoxRecorder boxes;
     QObject watch;
 };
-}  // namespace
+} // namespace
 
-TEST_F(WidgetTest, GridShowsColumnsTitlesDatesAndCheckBoxes) {
+TEST_F(WidgetTest, GridShowsColumnsTitlesDatesAndCheckBoxes)
+{
     AddFolders({{QStringLiteral("B"), QStringLiteral("Y")}, {QStringLiteral("A"), QStringLiteral("N")}});
     TDBGrid grid;
     grid.SetDataSource(&dm->DocumentDS);
@@ -73,8 +76,8 @@ TEST_F(WidgetTest, GridShowsColumnsTitlesDatesAndCheckBoxes) {
     EXPECT_FALSE(m->headerData(0, Qt::Vertical, Qt::DisplayRole).toString().isEmpty());
     EXPECT_TRUE(m->headerData(1, Qt::Vertical, Qt::DisplayRole).toString().isEmpty());
     // A title is never cut off: the one-character column is as wide as its title.
-    EXPECT_GE(grid.columnWidth(1), QFontMetrics(grid.horizontalHeader()->font()).horizontalAdvance(
-                                       QStringLiteral("แฟ้มรูปภาพ?")));
+    EXPECT_GE(grid.columnWidth(1),
+              QFontMetrics(grid.horizontalHeader()->font()).horizontalAdvance(QStringLiteral("แฟ้มรูปภาพ?")));
     EXPECT_EQ(grid.selectionBehavior(), QAbstractItemView::SelectRows);
     EXPECT_TRUE(grid.wordWrap());
 
@@ -83,7 +86,8 @@ TEST_F(WidgetTest, GridShowsColumnsTitlesDatesAndCheckBoxes) {
     EXPECT_EQ(m->rowCount(), 0);
 }
 
-TEST_F(WidgetTest, GridAndDatasetShareTheCurrentRow) {
+TEST_F(WidgetTest, GridAndDatasetShareTheCurrentRow)
+{
     AddFolders({{QStringLiteral("A"), QStringLiteral("N")},
                 {QStringLiteral("B"), QStringLiteral("N")},
                 {QStringLiteral("C"), QStringLiteral("N")}});
@@ -101,7 +105,8 @@ TEST_F(WidgetTest, GridAndDatasetShareTheCurrentRow) {
     EXPECT_EQ(grid.currentIndex().row(), dm->DocumentTable.CurrentRow());
 }
 
-TEST_F(WidgetTest, GridDeletesFromTheKeyboardOnlyAfterTheQuestion) {
+TEST_F(WidgetTest, GridDeletesFromTheKeyboardOnlyAfterTheQuestion)
+{
     AddFolders({{QStringLiteral("A"), QStringLiteral("N")}, {QStringLiteral("B"), QStringLiteral("N")}});
     TDBGrid grid;
     grid.SetDataSource(&dm->DocumentDS);
@@ -120,7 +125,8 @@ TEST_F(WidgetTest, GridDeletesFromTheKeyboardOnlyAfterTheQuestion) {
     EXPECT_EQ(dm->DocumentTableDESCRIPT->AsString(), QStringLiteral("B"));
 }
 
-TEST_F(WidgetTest, GridDropsAnUntouchedNewRowWhenItLosesTheFocus) {
+TEST_F(WidgetTest, GridDropsAnUntouchedNewRowWhenItLosesTheFocus)
+{
     AddFolders({{QStringLiteral("A"), QStringLiteral("N")}});
     QWidget window;
     auto *grid = new TDBGrid(&window);
@@ -132,8 +138,9 @@ TEST_F(WidgetTest, GridDropsAnUntouchedNewRowWhenItLosesTheFocus) {
     for (bool touched : {false, true}) {
         SCOPED_TRACE(touched ? "typed into" : "untouched");
         grid->setFocus(Qt::OtherFocusReason);
-        dm->DocumentTable.Insert();   // the defaults of a new folder are not the user's
-        if (touched) dm->DocumentTableDESCRIPT->SetAsString(QStringLiteral("typed"));
+        dm->DocumentTable.Insert(); // the defaults of a new folder are not the user's
+        if (touched)
+            dm->DocumentTableDESCRIPT->SetAsString(QStringLiteral("typed"));
         other->setFocus(Qt::TabFocusReason);
         EXPECT_EQ(dm->DocumentTable.State(), touched ? dsInsert : dsBrowse);
         EXPECT_EQ(dm->DocumentTable.RecordCount(), touched ? 2 : 1);
@@ -142,7 +149,8 @@ TEST_F(WidgetTest, GridDropsAnUntouchedNewRowWhenItLosesTheFocus) {
     EXPECT_EQ(FoldersInDatabase(), 1);
 }
 
-TEST_F(WidgetTest, GridEditsCellsWhereAllowedAndEnterMovesToTheNextColumn) {
+TEST_F(WidgetTest, GridEditsCellsWhereAllowedAndEnterMovesToTheNextColumn)
+{
     AddFolders({{QStringLiteral("A"), QStringLiteral("N")}});
     TDBGrid grid;
     grid.SetDataSource(&dm->DocumentDS);
@@ -175,7 +183,8 @@ TEST_F(WidgetTest, GridEditsCellsWhereAllowedAndEnterMovesToTheNextColumn) {
     EXPECT_FALSE(m->setData(m->index(0, 0), QStringLiteral("x"), Qt::EditRole));
 }
 
-TEST_F(WidgetTest, NavigatorRunsTheHandlerFirstAndMayAbort) {
+TEST_F(WidgetTest, NavigatorRunsTheHandlerFirstAndMayAbort)
+{
     AddFolders({{QStringLiteral("A"), QStringLiteral("N")}, {QStringLiteral("B"), QStringLiteral("N")}});
     TDBNavigator nav(QStringLiteral("wwDBNavigator1"));
     nav.SetDataSource(&dm->DocumentDS);
@@ -186,12 +195,12 @@ TEST_F(WidgetTest, NavigatorRunsTheHandlerFirstAndMayAbort) {
         a = abort;
     });
     nav.Button(nbNext)->click();
-    EXPECT_EQ(dm->DocumentTable.RecNo(), 1);   // aborted
+    EXPECT_EQ(dm->DocumentTable.RecNo(), 1); // aborted
     abort = false;
     nav.Button(nbNext)->click();
     EXPECT_EQ(dm->DocumentTable.RecNo(), 2);
-    EXPECT_EQ(order, (std::vector<QString>{QStringLiteral("A"), QStringLiteral("A")}));   // ran before the move
-    EXPECT_FALSE(nav.Button(nbNext)->isEnabled());   // on the last row
+    EXPECT_EQ(order, (std::vector<QString>{QStringLiteral("A"), QStringLiteral("A")})); // ran before the move
+    EXPECT_FALSE(nav.Button(nbNext)->isEnabled());                                      // on the last row
 
     EXPECT_EQ(nav.Button(nbDelete)->objectName(), QStringLiteral("wwDBNavigator1Delete"));
     EXPECT_TRUE(nav.Button(nbPrior)->autoRepeat());
@@ -221,7 +230,8 @@ TEST_F(WidgetTest, NavigatorRunsTheHandlerFirstAndMayAbort) {
     EXPECT_EQ(dm->DocumentTable.State(), dsBrowse);
 }
 
-TEST_F(WidgetTest, BoundControlsShowAndStoreTheirField) {
+TEST_F(WidgetTest, BoundControlsShowAndStoreTheirField)
+{
     AddFolders({{QStringLiteral("A"), QStringLiteral("N")}, {QStringLiteral("B"), QStringLiteral("Y")}});
     TDBEdit edit;
     edit.SetDataField(&dm->DocumentDS, QStringLiteral("DESCRIPT"));
@@ -277,7 +287,8 @@ TEST_F(WidgetTest, BoundControlsShowAndStoreTheirField) {
               1);
 }
 
-TEST_F(WidgetTest, FilterDialogFiltersTheDatasetUntilItCloses) {
+TEST_F(WidgetTest, FilterDialogFiltersTheDatasetUntilItCloses)
+{
     AddFolders({{QStringLiteral("Alpha"), QStringLiteral("N")},
                 {QStringLiteral("Beta"), QStringLiteral("N")},
                 {QStringLiteral("Alps"), QStringLiteral("N")}});
@@ -330,7 +341,8 @@ TEST_F(WidgetTest, FilterDialogFiltersTheDatasetUntilItCloses) {
     EXPECT_TRUE(dlg.FieldValue(QStringLiteral("DESCRIPT")).isEmpty());
 }
 
-TEST(IdleSlot, RunsWhenTheLoopIsIdleUntilEmptied) {
+TEST(IdleSlot, RunsWhenTheLoopIsIdleUntilEmptied)
+{
     int calls = 0;
     SetApplicationIdle([&](bool &done) {
         ++calls;
@@ -359,14 +371,15 @@ TEST(IdleSlot, RunsWhenTheLoopIsIdleUntilEmptied) {
     ClearApplicationIdle();
 }
 
-TEST(SmartFilter, WildcardsFollowTheMatchModeWhereverTheyStand) {
-    const QStringList names = {QStringLiteral("เอกสารแนบ PDF"), QStringLiteral("แนบท้ายสัญญา"),
-                               QStringLiteral("สัญญาเช่า"), QStringLiteral("PDF")};
+TEST(SmartFilter, WildcardsFollowTheMatchModeWhereverTheyStand)
+{
+    const QStringList names = {QStringLiteral("เอกสารแนบ PDF"), QStringLiteral("แนบท้ายสัญญา"), QStringLiteral("สัญญาเช่า"),
+                               QStringLiteral("PDF")};
     using M = TFilterMatch;
     const struct {
         const char *typed;
         M match;
-        const char *found;   // indices into names
+        const char *found; // indices into names
     } cases[] = {
         // From the start of the value.
         {"%แนบ", M::StartOfValue, "01"},
@@ -403,12 +416,14 @@ TEST(SmartFilter, WildcardsFollowTheMatchModeWhereverTheyStand) {
         const TSmartFilter f = TSmartFilter::Parse(QString::fromUtf8(c.typed), c.match);
         QString found;
         for (int i = 0; i < names.size(); ++i)
-            if (f.Matches(names[i], false)) found += QString::number(i);
+            if (f.Matches(names[i], false))
+                found += QString::number(i);
         EXPECT_EQ(found, QLatin1String(c.found));
     }
 }
 
-TEST_F(WidgetTest, GridElidesALongNameOnlyWhereTheColumnEnds) {
+TEST_F(WidgetTest, GridElidesALongNameOnlyWhereTheColumnEnds)
+{
     // Cabinet names as long as the list keeps; Thai has no blanks between
     // words, so the only break is the one a word boundary gives.
     const QString thai = QStringLiteral("ตู้ยาว") + QString(44, QChar(0x0E01));
@@ -424,7 +439,7 @@ TEST_F(WidgetTest, GridElidesALongNameOnlyWhereTheColumnEnds) {
         // Rows one line high, as a cabinet list shows its names.
         grid.verticalHeader()->setDefaultSectionSize(QFontMetrics(grid.font()).height() + 6);
         grid.resize(grid.columnWidth(0) + 60, 120);
-        QPalette p = grid.palette();   // dark text on white, nothing selected
+        QPalette p = grid.palette(); // dark text on white, nothing selected
         p.setColor(QPalette::Base, Qt::white);
         p.setColor(QPalette::Text, Qt::black);
         grid.setPalette(p);
@@ -432,12 +447,13 @@ TEST_F(WidgetTest, GridElidesALongNameOnlyWhereTheColumnEnds) {
         grid.show();
         const QRect cell = grid.visualRect(grid.Model()->index(0, 0));
         const int fullWidth = QFontMetrics(grid.font()).horizontalAdvance(name);
-        ASSERT_GT(fullWidth, cell.width());   // the name does not fit: something is elided
+        ASSERT_GT(fullWidth, cell.width()); // the name does not fit: something is elided
         const QImage shot = grid.viewport()->grab(cell).toImage();
         int rightmostInk = -1;
         for (int y = 0; y < shot.height(); ++y)
             for (int x = 0; x < shot.width(); ++x)
-                if (qGray(shot.pixel(x, y)) < 128) rightmostInk = std::max(rightmostInk, x);
+                if (qGray(shot.pixel(x, y)) < 128)
+                    rightmostInk = std::max(rightmostInk, x);
         // The text with its "..." reaches the end of the column, give or take a
         // character, instead of stopping after the first word.
         EXPECT_GT(rightmostInk, cell.width() - 3 * QFontMetrics(grid.font()).averageCharWidth() - 8);

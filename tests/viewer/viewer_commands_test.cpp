@@ -387,7 +387,7 @@ TEST_F(ViewerTest, ScanIntoAStoredPageEndToEnd)
     const int width = Shown().Width();
     const uint32_t probe = Shown().GetPixelRgb(width / 2, 20);
     Idle();
-    EXPECT_FALSE(v.UndoMenu->isEnabled()); // scanning leaves no undo copy
+    EXPECT_FALSE(v.UndoMenu->isEnabled());           // scanning leaves no undo copy
     EXPECT_EQ(dm->ImageFileTable.State(), dsInsert); // nothing stored yet
 
     v.SaveMenuClick();

@@ -9,9 +9,9 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
-#include <QLayout>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -111,18 +111,14 @@ protected:
     QObject watch; // ends the modal-dialog watches with the test
 };
 
-template <class T>
-std::unique_ptr<TImageTransform> Make()
-{
-    return std::make_unique<T>();
-}
+template <class T> std::unique_ptr<TImageTransform> Make() { return std::make_unique<T>(); }
 
 // One Image menu entry: how it is answered and the transform it must equal.
 struct Entry {
     const char *name;
     QAction *TViewForm::*action;
-    std::optional<QString> input;              // typed into the input dialog
-    std::function<void(QWidget *)> dialog;     // fills and confirms its dialog
+    std::optional<QString> input;          // typed into the input dialog
+    std::function<void(QWidget *)> dialog; // fills and confirms its dialog
     std::function<std::unique_ptr<TImageTransform>(const TDibGraphic &shown)> expected;
 };
 
@@ -146,7 +142,9 @@ std::vector<Entry> Entries()
         {"flip horizontal", &TViewForm::FlipHorizontalMenu, {}, {}, plain(Make<TFlipHorizontalTransform>)},
         {"flip vertical", &TViewForm::FlipVerticalMenu, {}, {}, plain(Make<TFlipVerticalTransform>)},
         {"negative", &TViewForm::NegativeMenu, {}, {}, plain(Make<TNegativeTransform>)},
-        {"crop", &TViewForm::CropMenu, {},
+        {"crop",
+         &TViewForm::CropMenu,
+         {},
          [](QWidget *w) {
              auto *form = dynamic_cast<TCropForm *>(w);
              ASSERT_NE(form, nullptr);
@@ -166,25 +164,37 @@ std::vector<Entry> Entries()
          }},
         {"sharpen", &TViewForm::SharpenMenu, {}, {}, plain(Make<TSharpenTransform>)},
         {"smooth", &TViewForm::SmoothMenu, {}, {}, plain(Make<TSmoothTransform>)},
-        {"brighter", &TViewForm::IncreaseBrightnessMenu, {}, {},
+        {"brighter",
+         &TViewForm::IncreaseBrightnessMenu,
+         {},
+         {},
          [](const TDibGraphic &) {
              auto t = std::make_unique<TBrightnessTransform>();
              t->SetLightnessStep(3.0);
              return std::unique_ptr<TImageTransform>(std::move(t));
          }},
-        {"darker", &TViewForm::DecreaseBrightnessMenu, {}, {},
+        {"darker",
+         &TViewForm::DecreaseBrightnessMenu,
+         {},
+         {},
          [](const TDibGraphic &) {
              auto t = std::make_unique<TBrightnessTransform>();
              t->SetLightnessStep(-3.0);
              return std::unique_ptr<TImageTransform>(std::move(t));
          }},
-        {"more contrast", &TViewForm::IncreaseContrastMenu, {}, {},
+        {"more contrast",
+         &TViewForm::IncreaseContrastMenu,
+         {},
+         {},
          [](const TDibGraphic &) {
              auto t = std::make_unique<TContrastTransform>();
              t->MoreContrast = true;
              return std::unique_ptr<TImageTransform>(std::move(t));
          }},
-        {"less contrast", &TViewForm::DecreaseContrastMenu, {}, {},
+        {"less contrast",
+         &TViewForm::DecreaseContrastMenu,
+         {},
+         {},
          [](const TDibGraphic &) {
              auto t = std::make_unique<TContrastTransform>();
              t->MoreContrast = false;
@@ -192,14 +202,19 @@ std::vector<Entry> Entries()
          }},
         {"edges", &TViewForm::EdgeDetectionMenu, {}, {}, plain(Make<TEdgeTransform>)},
         {"emboss", &TViewForm::EmbossMenu, {}, {}, plain(Make<TEmbossTransform>)},
-        {"gamma", &TViewForm::GammaMenu, QStringLiteral("2.5"), {},
+        {"gamma",
+         &TViewForm::GammaMenu,
+         QStringLiteral("2.5"),
+         {},
          [](const TDibGraphic &) {
              auto t = std::make_unique<TGammaTransform>();
              t->SetGammaValue(2.5);
              return std::unique_ptr<TImageTransform>(std::move(t));
          }},
         {"gray", &TViewForm::ConvertToGrayMenu, {}, {}, plain(Make<TConvertToGrayTransform>)},
-        {"format", &TViewForm::FormatConversionMenu, {},
+        {"format",
+         &TViewForm::FormatConversionMenu,
+         {},
          [](QWidget *w) {
              auto *form = dynamic_cast<TFormatConversionForm *>(w);
              ASSERT_NE(form, nullptr);
@@ -215,7 +230,9 @@ std::vector<Entry> Entries()
              t->ErrorDiffusion = false;
              return std::unique_ptr<TImageTransform>(std::move(t));
          }},
-        {"resize", &TViewForm::ResizeMenu, {},
+        {"resize",
+         &TViewForm::ResizeMenu,
+         {},
          [](QWidget *w) {
              auto *form = dynamic_cast<TResizeForm *>(w);
              ASSERT_NE(form, nullptr);
@@ -352,20 +369,30 @@ TEST_F(ViewerImageTest, TextThatIsNotANumberChangesNothing)
         QString error; // empty: no box at all
     };
     const Case cases[] = {
-        {"arbitrary abc", &TViewForm::RotateArbitraryMenu, QStringLiteral("abc"), {},
+        {"arbitrary abc",
+         &TViewForm::RotateArbitraryMenu,
+         QStringLiteral("abc"),
+         {},
          QStringLiteral("'abc' is not a valid floating point value")},
-        {"arbitrary with a unit", &TViewForm::RotateArbitraryMenu, QStringLiteral("45 degrees"), {},
+        {"arbitrary with a unit",
+         &TViewForm::RotateArbitraryMenu,
+         QStringLiteral("45 degrees"),
+         {},
          QStringLiteral("'45 degrees' is not a valid floating point value")},
         {"arbitrary cancelled", &TViewForm::RotateArbitraryMenu, std::nullopt, {}, {}},
         {"gamma empty", &TViewForm::GammaMenu, QString(), {}, QStringLiteral("'' is not a valid floating point value")},
         {"gamma cancelled", &TViewForm::GammaMenu, std::nullopt, {}, {}},
-        {"crop 2.5", &TViewForm::CropMenu, {},
+        {"crop 2.5",
+         &TViewForm::CropMenu,
+         {},
          [](QWidget *w) {
              static_cast<TCropForm *>(w)->TopFld->setText(QStringLiteral("2.5"));
              static_cast<TCropForm *>(w)->OkBtn->click();
          },
          QStringLiteral("'2.5' is not a valid integer value")},
-        {"resize width x", &TViewForm::ResizeMenu, {},
+        {"resize width x",
+         &TViewForm::ResizeMenu,
+         {},
          [](QWidget *w) {
              static_cast<TResizeForm *>(w)->WidthFld->setText(QStringLiteral("x"));
              static_cast<TResizeForm *>(w)->OkBtn->click();

@@ -67,9 +67,9 @@ TEST_F(ViewerTest, WindowControlsAndMenus)
     EXPECT_FALSE(v.SelectMenu->isChecked());
     EXPECT_FALSE(v.AntiAliasedMenu->isChecked());
 
-    const std::pair<QToolButton *, const char *> hints[] = {{v.OpenBtn, "Open"}, {v.SaveBtn, "Save"},
+    const std::pair<QToolButton *, const char *> hints[] = {{v.OpenBtn, "Open"},   {v.SaveBtn, "Save"},
                                                             {v.PrintBtn, "Print"}, {v.ScanBtn, "Scan"},
-                                                            {v.CopyBtn, "Copy"}, {v.PasteBtn, "Paste"}};
+                                                            {v.CopyBtn, "Copy"},   {v.PasteBtn, "Paste"}};
     for (const auto &[b, hint] : hints)
         EXPECT_EQ(b->toolTip(), QString::fromLatin1(hint));
 
@@ -77,10 +77,10 @@ TEST_F(ViewerTest, WindowControlsAndMenus)
         TNavigateBtn kind;
         const char *caption, *hint;
     } nav[] = {
-        {nbFirst, "แรก", "เอกสารแผ่นแรก"},       {nbPrior, "ก่อนหน้า", "เอกสารแผ่นก่อนหน้า"},
-        {nbNext, "ถัดไป", "เอกสารแผ่นถัดไป"},     {nbLast, "ท้าย", "เอกสารแผ่นสุดท้าย"},
+        {nbFirst, "แรก", "เอกสารแผ่นแรก"},     {nbPrior, "ก่อนหน้า", "เอกสารแผ่นก่อนหน้า"},
+        {nbNext, "ถัดไป", "เอกสารแผ่นถัดไป"},    {nbLast, "ท้าย", "เอกสารแผ่นสุดท้าย"},
         {nbInsert, "เพิ่มเอกสาร", "เพิ่มเอกสาร"}, {nbEdit, "แก้ไขเอกสาร", "แก้ไขเอกสาร"},
-        {nbDelete, "ลบเอกสาร", "ลบเอกสาร"},     {nbPost, "บันทึกเอกสาร", "บันทึกการเปลี่ยนแปลง"},
+        {nbDelete, "ลบเอกสาร", "ลบเอกสาร"},   {nbPost, "บันทึกเอกสาร", "บันทึกการเปลี่ยนแปลง"},
         {nbCancel, "ไม่บันทึก", "ไม่บันทึก"},
     };
     for (const auto &n : nav) {
@@ -93,15 +93,17 @@ TEST_F(ViewerTest, WindowControlsAndMenus)
 
     // Every menu entry with its shortcut, in order ("-" a separator).
     const std::pair<QMenu *, QStringList> menus[] = {
-        {v.FileMenu, {"&Open ...\tCtrl+O", "&Save\tCtrl+S", "-", "&Print ...", "P&rint Setup ...", "-", "S&can ...",
-                      "Se&lect Scanner ...", "-", "E&xit"}},
+        {v.FileMenu,
+         {"&Open ...\tCtrl+O", "&Save\tCtrl+S", "-", "&Print ...", "P&rint Setup ...", "-", "S&can ...",
+          "Se&lect Scanner ...", "-", "E&xit"}},
         {v.EditMenu, {"&Undo\tCtrl+Z", "-", "&Copy\tCtrl+C", "Paste New Image\tCtrl+V"}},
-        {v.ViewMenu, {"Ant&i aliased", "&Centered", "&Mouse Mode", "-", "&Actual Size", "&Full Page", "Fit &Width",
-                      "Fit &Height", "-", "A&nimated"}},
+        {v.ViewMenu,
+         {"Ant&i aliased", "&Centered", "&Mouse Mode", "-", "&Actual Size", "&Full Page", "Fit &Width", "Fit &Height",
+          "-", "A&nimated"}},
         {v.MouseModeMenu, {"&Drag", "&Select"}},
-        {v.ImageMenu, {"&Rotate", "&Flip", "&Negative", "&Crop ...", "&Sharpen", "S&mooth", "&Brightness",
-                       "&Contrast", "E&dge Detection", "&Emboss", "&Gamma ...", "Convert to Gra&y",
-                       "F&ormat Conversion ...", "Resi&ze ..."}},
+        {v.ImageMenu,
+         {"&Rotate", "&Flip", "&Negative", "&Crop ...", "&Sharpen", "S&mooth", "&Brightness", "&Contrast",
+          "E&dge Detection", "&Emboss", "&Gamma ...", "Convert to Gra&y", "F&ormat Conversion ...", "Resi&ze ..."}},
         {v.RotateMenu, {"&90  Degrees", "&180 Degrees", "270 Degrees", "&Arbitrary"}},
         {v.FlipMenu, {"&Horizontal", "&Vertical"}},
         {v.BrightnessMenu, {"&Increase", "&Decrease"}},
@@ -245,7 +247,7 @@ TEST_F(ViewerTest, DeleteAsksTwice)
         size_t questions;
         int pagesAfter;
     } const cases[] = {
-        {{mrNo}, 1, 2},          // the viewer's question stops it
+        {{mrNo}, 1, 2},            // the viewer's question stops it
         {{mrYes, mrCancel}, 2, 2}, // the navigator's own question stops it
         {{mrYes, mrOk}, 2, 1},
     };
@@ -342,8 +344,9 @@ TEST_F(ViewerTest, MultiImageFileWithYesAndNo)
         boxes.answers = {c.answer};
         v.OpenImageFile(file);
         ASSERT_EQ(boxes.boxes.size(), 1u);
-        EXPECT_EQ(boxes.boxes[0].text, QStringLiteral("The file contains 3 images.\rNote that for animations, all "
-                                                      "images\rmust be loaded in memory.\rLoad all images in memory?\r"));
+        EXPECT_EQ(boxes.boxes[0].text,
+                  QStringLiteral("The file contains 3 images.\rNote that for animations, all "
+                                 "images\rmust be loaded in memory.\rLoad all images in memory?\r"));
         EXPECT_EQ(boxes.boxes[0].buttons, (std::vector<TModalResult>{mrYes, mrNo}));
         EXPECT_EQ(v.ImageScrollBox->ImageCount(), c.imagesInMemory);
         EXPECT_EQ(v.PageFileName, file);
@@ -529,8 +532,8 @@ TEST_F(ViewerTest, RegistersItsFormatsOnce)
     for (const char *name : {"a.bmp", "a.ico", "a.wmf", "a.emf"})
         EXPECT_NE(GraphicClassForFile(QString::fromLatin1(name)), nullptr) << name;
     const QString filter = GraphicFilter();
-    for (const char *entry : {"Bitmap file (*.bmp)", "Windows icon (*.ico)", "Windows meta file (*.wmf)",
-                              "Enhanced meta file (*.emf)"})
+    for (const char *entry :
+         {"Bitmap file (*.bmp)", "Windows icon (*.ico)", "Windows meta file (*.wmf)", "Enhanced meta file (*.emf)"})
         EXPECT_EQ(filter.count(QString::fromLatin1(entry)), 1) << entry;
 }
 

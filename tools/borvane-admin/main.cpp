@@ -17,31 +17,35 @@
 
 #include <cstdio>
 
-#include "store/maintenance.h"
+#include "platform/db/archive.h"
 #include "platform/db/create.h"
 #include "platform/db/database.h"
 #include "platform/db/services.h"
 #include "schema/tambraschema.h"
-#include "platform/db/archive.h"
+#include "store/maintenance.h"
 #include "tools/borvane-admin/servercommands.h"
 
 namespace {
 
-int Usage() {
+int Usage()
+{
     std::fprintf(stderr, "usage: borvane-admin create|backup|restore|empty FOLDER\n");
     return 2;
 }
 
-QString DatabaseIn(const QString &folder) {
+QString DatabaseIn(const QString &folder)
+{
     return QDir(QFileInfo(folder).absoluteFilePath()).filePath(QStringLiteral("TAMBRA.GDB"));
 }
 
 // The folder as the program knows its own: absolute, with its trailing separator.
-QString ProgramFolderOf(const QString &folder) {
+QString ProgramFolderOf(const QString &folder)
+{
     return QDir(QFileInfo(folder).absoluteFilePath()).absolutePath() + QLatin1Char('/');
 }
 
-TServiceReport PrintReport() {
+TServiceReport PrintReport()
+{
     TServiceReport report;
     report.Line = [](const QString &line) {
         std::printf("%s\n", qPrintable(line));
@@ -50,7 +54,8 @@ TServiceReport PrintReport() {
     return report;
 }
 
-int RunMaintenance(const QString &command, const QString &folder) {
+int RunMaintenance(const QString &command, const QString &folder)
+{
     if (!QFileInfo(folder).isDir()) {
         std::fprintf(stderr, "borvane-admin: %s is not a folder\n", qPrintable(folder));
         return 1;
@@ -75,7 +80,8 @@ int RunMaintenance(const QString &command, const QString &folder) {
     return 0;
 }
 
-int Create(const QString &folder) {
+int Create(const QString &folder)
+{
     if (!QFileInfo(folder).isDir()) {
         std::fprintf(stderr, "borvane-admin: %s is not a folder\n", qPrintable(folder));
         return 1;
@@ -97,17 +103,22 @@ int Create(const QString &folder) {
     return 0;
 }
 
-}  // namespace
+} // namespace
 
-int Run(int argc, char **argv) {
+int Run(int argc, char **argv)
+{
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
-    if (args.isEmpty()) return Usage();
+    if (args.isEmpty())
+        return Usage();
     try {
-        if (QString server = TakeServerOption(args); !server.isEmpty()) return RunServerCommand(server, args);
-        if (args[0] == QLatin1String("create") && args.size() == 2) return Create(args[1]);
-        if ((args[0] == QLatin1String("backup") || args[0] == QLatin1String("restore") ||
-             args[0] == QLatin1String("empty")) && args.size() == 2)
+        if (QString server = TakeServerOption(args); !server.isEmpty())
+            return RunServerCommand(server, args);
+        if (args[0] == QLatin1String("create") && args.size() == 2)
+            return Create(args[1]);
+        if ((args[0] == QLatin1String("backup") || args[0] == QLatin1String("restore")
+             || args[0] == QLatin1String("empty"))
+            && args.size() == 2)
             return RunMaintenance(args[0], args[1]);
         return Usage();
     } catch (const std::exception &e) {
@@ -116,7 +127,8 @@ int Run(int argc, char **argv) {
     }
 }
 
-int main(int argc, char **argv) {
+int main(int argc, char **argv)
+{
     int rc = Run(argc, argv);
     ShutdownDatabaseEngine();
     return rc;

@@ -10,21 +10,23 @@
 
 namespace {
 
-int ServerUsage() {
-    std::fprintf(stderr,
-                 "usage: borvane-admin --server HOST[/PORT]:DATABASE create|empty\n"
-                 "       borvane-admin --server HOST[/PORT]:DATABASE backup FILE-ON-SERVER\n"
-                 "       borvane-admin --server HOST[/PORT]:DATABASE restore FILE-ON-SERVER NEW-DATABASE\n"
-                 "The log-in comes from ISC_USER and ISC_PASSWORD.\n");
+int ServerUsage()
+{
+    std::fprintf(stderr, "usage: borvane-admin --server HOST[/PORT]:DATABASE create|empty\n"
+                         "       borvane-admin --server HOST[/PORT]:DATABASE backup FILE-ON-SERVER\n"
+                         "       borvane-admin --server HOST[/PORT]:DATABASE restore FILE-ON-SERVER NEW-DATABASE\n"
+                         "The log-in comes from ISC_USER and ISC_PASSWORD.\n");
     return 2;
 }
 
-void PrintLine(const QString &line) {
+void PrintLine(const QString &line)
+{
     std::printf("%s\n", qPrintable(line));
     std::fflush(stdout);
 }
 
-void Create(TIBDatabase &db) {
+void Create(TIBDatabase &db)
+{
     CreateDatabase(db);
     try {
         db.Connect();
@@ -34,16 +36,17 @@ void Create(TIBDatabase &db) {
         // A half-made archive is worse than none.
         try {
             DropDatabase(db);
-        } catch (...) {
-        }
+        } catch (...) {}
         throw;
     }
 }
 
-}  // namespace
+} // namespace
 
-int RunServerCommand(const QString &server, const QStringList &args) {
-    if (args.isEmpty()) return ServerUsage();
+int RunServerCommand(const QString &server, const QStringList &args)
+{
+    if (args.isEmpty())
+        return ServerUsage();
     TArchiveChoice archive = ParseArchive(server);
     archive.UserName = qEnvironmentVariable("ISC_USER", QStringLiteral("SYSDBA"));
     archive.Password = qEnvironmentVariable("ISC_PASSWORD");
@@ -67,8 +70,7 @@ int RunServerCommand(const QString &server, const QStringList &args) {
         std::printf("restored %s into the new database %s on %s\n"
                     "To put it in use, point the alias the desks open at it in the server's databases.conf:\n"
                     "    ALIAS = %s\n",
-                    qPrintable(args[1]), qPrintable(args[2]), qPrintable(archive.ServerName()),
-                    qPrintable(args[2]));
+                    qPrintable(args[1]), qPrintable(args[2]), qPrintable(archive.ServerName()), qPrintable(args[2]));
     } else if (command == QLatin1String("empty") && args.size() == 1) {
         db.ExecuteProcedure(QStringLiteral("CLEARALLDATA"));
         db.Disconnect();

@@ -49,8 +49,8 @@ int Info(const QString &fileName)
     std::printf("%s\n", fileName.toLocal8Bit().constData());
     for (int i = 1; i <= count; ++i) {
         const std::unique_ptr<TDibGraphic> g = LoadGraphicFile(fileName, i);
-        std::printf("image %d: %s %d x %d, %s (%d bits), %u x %u dpi\n", i, g->ClassName(), g->Width(),
-                    g->Height(), ImageFormatDescription(g->ImageFormat()), ImageFormatBitCount(g->ImageFormat()),
+        std::printf("image %d: %s %d x %d, %s (%d bits), %u x %u dpi\n", i, g->ClassName(), g->Width(), g->Height(),
+                    ImageFormatDescription(g->ImageFormat()), ImageFormatBitCount(g->ImageFormat()),
                     unsigned(g->XDotsPerInch()), unsigned(g->YDotsPerInch()));
     }
     std::printf("images: %d\n", count);
@@ -66,8 +66,8 @@ int Convert(const QString &in, const QString &out, int index,
     }
     const int count = index == 1 ? 1 : GraphicFileImageCount(in);
     if (index > count) {
-        std::fprintf(stderr, "borvane-img: %s holds %d image(s); there is no image %d\n",
-                     in.toLocal8Bit().constData(), count, index);
+        std::fprintf(stderr, "borvane-img: %s holds %d image(s); there is no image %d\n", in.toLocal8Bit().constData(),
+                     count, index);
         return 1;
     }
     const std::unique_ptr<TDibGraphic> g = ApplyOperations(LoadGraphicFile(in, index), operations);
@@ -119,13 +119,15 @@ int main(int argc, char **argv)
         // Text in metafiles needs the font database of a GUI application, and
         // the scanner's message loop an event loop; the tool draws nothing on
         // screen, so it needs no display either.
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
         UsePrivateRuntimeDir();
         app.emplace(argc, argv);
     }
     const QStringList arguments = app ? QCoreApplication::arguments() : Arguments(argc, argv);
     const char *command = argv[1];
-    if (std::strcmp(command, "scan") == 0) return RunScanCommand(arguments.mid(2));
+    if (std::strcmp(command, "scan") == 0)
+        return RunScanCommand(arguments.mid(2));
     try {
         if (std::strcmp(command, "info") == 0 && argc == 3)
             return Info(QString::fromLocal8Bit(argv[2]));

@@ -34,15 +34,10 @@ int Whole(const QString &text, int low, int high)
     return v;
 }
 
-template <class T>
-std::unique_ptr<TImageTransform> Plain(const QStringList &)
-{
-    return std::make_unique<T>();
-}
+template <class T> std::unique_ptr<TImageTransform> Plain(const QStringList &) { return std::make_unique<T>(); }
 
 // Sharpen and smooth: the constructor's Strength unless one is given.
-template <class T>
-std::unique_ptr<TImageTransform> WithStrength(const QStringList &args)
+template <class T> std::unique_ptr<TImageTransform> WithStrength(const QStringList &args)
 {
     auto t = std::make_unique<T>();
     if (!args.isEmpty())

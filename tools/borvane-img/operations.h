@@ -15,10 +15,10 @@
 #include "transforms/transform.h"
 
 struct TImageOperation {
-    const char *Name;       // "--rotate"
-    const char *Arguments;  // "DEGREES", "[STRENGTH]": shown by --help
-    int Required;           // arguments that must follow
-    int Optional;           // numeric arguments that may follow
+    const char *Name;      // "--rotate"
+    const char *Arguments; // "DEGREES", "[STRENGTH]": shown by --help
+    int Required;          // arguments that must follow
+    int Optional;          // numeric arguments that may follow
     const char *Help;
     // Builds the configured transform; raises EUsageError for an argument
     // it cannot read.

@@ -7,8 +7,7 @@
 
 namespace {
 
-template <class W>
-W *Place(W *widget, const char *name, int left, int top, int width, int height)
+template <class W> W *Place(W *widget, const char *name, int left, int top, int width, int height)
 {
     widget->setObjectName(QString::fromLatin1(name));
     widget->setGeometry(left, top, width, height);
@@ -53,8 +52,8 @@ TFormatConversionForm::TFormatConversionForm(QWidget *parent) : QDialog(parent)
     Color256RB = radio("256 C&olors", "Color256RB", 104);
     TrueColorRB = radio("&True Color", "TrueColorRB", 128);
 
-    QWidget *order[] = {OkBtn, BitBtn1, DitherCB, QuantizeCB, BlackWhiteRB, Gray16RB, Gray256RB, Color16RB,
-                        Color256RB, TrueColorRB};
+    QWidget *order[] = {OkBtn,    BitBtn1,   DitherCB,  QuantizeCB, BlackWhiteRB,
+                        Gray16RB, Gray256RB, Color16RB, Color256RB, TrueColorRB};
     for (size_t i = 0; i + 1 < std::size(order); ++i)
         setTabOrder(order[i], order[i + 1]);
 

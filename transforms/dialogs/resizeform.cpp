@@ -14,8 +14,7 @@
 
 namespace {
 
-template <class W>
-W *Place(W *widget, const char *name, int left, int top, int width, int height)
+template <class W> W *Place(W *widget, const char *name, int left, int top, int width, int height)
 {
     widget->setObjectName(QString::fromLatin1(name));
     widget->setGeometry(left, top, width, height);
@@ -40,8 +39,7 @@ TResizeForm::TResizeForm(QWidget *parent) : QDialog(parent)
     WidthLbl = Place(new QLabel(QStringLiteral("&Width"), this), "WidthLbl", 8, 16, 89, 16);
     HeightLbl = Place(new QLabel(QStringLiteral("&Height"), this), "HeightLbl", 8, 48, 89, 16);
     FilterLbl = Place(new QLabel(QStringLiteral("&Filter"), this), "FilterLbl", 16, 104, 29, 16);
-    DestFormatLbl =
-        Place(new QLabel(QStringLiteral("&Destination format"), this), "DestFormatLbl", 16, 152, 107, 16);
+    DestFormatLbl = Place(new QLabel(QStringLiteral("&Destination format"), this), "DestFormatLbl", 16, 152, 107, 16);
 
     OkBtn = Place(new QPushButton(QStringLiteral("OK"), this), "OkBtn", 8, 224, 97, 25);
     OkBtn->setDefault(true);
@@ -54,8 +52,8 @@ TResizeForm::TResizeForm(QWidget *parent) : QDialog(parent)
         FilterCB->addItem(QString::fromLatin1(filter.Name));
     DestFormatCB = Place(new QComboBox(this), "DestFormatCB", 16, 169, 193, 24);
     DestFormatCB->addItems({QStringLiteral("Black and white"), QStringLiteral("Gray scale 16"),
-                            QStringLiteral("Gray scale 256"), QStringLiteral("Color 16"),
-                            QStringLiteral("Color 256"), QStringLiteral("True Color")});
+                            QStringLiteral("Gray scale 256"), QStringLiteral("Color 16"), QStringLiteral("Color 256"),
+                            QStringLiteral("True Color")});
 
     WidthLbl->setBuddy(WidthFld);
     HeightLbl->setBuddy(HeightFld);
@@ -63,9 +61,9 @@ TResizeForm::TResizeForm(QWidget *parent) : QDialog(parent)
     DestFormatLbl->setBuddy(DestFormatCB);
     // The font here is not the one the sizes were drawn for: captions keep
     // their place but get the width their text needs.
-    for (QWidget *w : {static_cast<QWidget *>(WidthLbl), static_cast<QWidget *>(HeightLbl),
-                       static_cast<QWidget *>(FilterLbl), static_cast<QWidget *>(DestFormatLbl),
-                       static_cast<QWidget *>(InterpolatedCB)})
+    for (QWidget *w :
+         {static_cast<QWidget *>(WidthLbl), static_cast<QWidget *>(HeightLbl), static_cast<QWidget *>(FilterLbl),
+          static_cast<QWidget *>(DestFormatLbl), static_cast<QWidget *>(InterpolatedCB)})
         w->resize(std::max(w->width(), w->sizeHint().width()), w->height());
     Bevel->lower();
 
