@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "platform/db/create.h"
-#include "schema/tambraschema.h"
+#include "store/createstore.h"
 #include "store/dmcenter.h"
 #include "tests/server/firebirdserver.h"
 
@@ -47,9 +47,7 @@ void FillCabinet(TIBDatabase &db, int folders)
 // Makes the archive at db's place and fills a cabinet of 10,000 folders.
 void MakeArchive(TIBDatabase &db)
 {
-    CreateDatabase(db);
-    db.Connect();
-    ExecuteScript(db, TambraSchema());
+    CreateFilingStore(db);
     FillCabinet(db, 10000);
     db.Disconnect();
 }

@@ -22,10 +22,9 @@
 #include <memory>
 
 #include "app/mainform.h"
-#include "platform/db/create.h"
 #include "platform/db/database.h"
 #include "platform/ui/dbgrid.h"
-#include "schema/tambraschema.h"
+#include "store/createstore.h"
 #include "store/dmcenter.h"
 
 namespace {
@@ -36,9 +35,7 @@ void Fill(const QString &path)
 {
     TIBDatabase db;
     db.Path = path;
-    CreateDatabase(db);
-    db.Connect();
-    ExecuteScript(db, TambraSchema());
+    CreateFilingStore(db);
     db.ExecuteImmediate(
         QStringLiteral(
             "EXECUTE BLOCK AS DECLARE g INTEGER = 0; DECLARE d INTEGER; DECLARE id INTEGER; BEGIN "

@@ -20,9 +20,8 @@
 #include "formats/bitmapgraphic.h"
 #include "formats/formats.h"
 #include "imageview/imagescrollbox.h"
-#include "platform/db/create.h"
 #include "platform/ui/dbnavigator.h"
-#include "schema/tambraschema.h"
+#include "store/createstore.h"
 #include "store/dmcenter.h"
 #include "viewer/viewform.h"
 
@@ -84,9 +83,7 @@ int main(int argc, char **argv)
     {
         TIBDatabase db;
         db.Path = folder + QStringLiteral("TAMBRA.GDB");
-        CreateDatabase(db);
-        db.Connect();
-        ExecuteScript(db, TambraSchema());
+        CreateFilingStore(db);
         db.Disconnect();
     }
     TdmCenter dm;

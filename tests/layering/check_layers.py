@@ -32,7 +32,7 @@ LAYERS = {
     "transforms/dialogs": ["transforms", "platform/ui"],
     "transforms": ["image"],
     "image": ["platform/core"],
-    "store": ["platform/db"],
+    "store": ["platform/db", "schema"],
     "platform/ui": ["platform/db"],
     "platform/db": ["platform/core"],
     "platform/twain": ["platform/core"],

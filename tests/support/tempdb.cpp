@@ -1,10 +1,9 @@
 #include "tests/support/tempdb.h"
+#include "store/createstore.h"
 
 #include <stdexcept>
 
-#include "platform/db/create.h"
 #include "platform/db/database.h"
-#include "schema/tambraschema.h"
 
 TempProgramFolder::TempProgramFolder(bool withDatabase)
 {
@@ -14,8 +13,6 @@ TempProgramFolder::TempProgramFolder(bool withDatabase)
         return;
     TIBDatabase db;
     db.Path = DatabasePath();
-    CreateDatabase(db);
-    db.Connect();
-    ExecuteScript(db, TambraSchema());
+    CreateFilingStore(db);
     db.Disconnect();
 }

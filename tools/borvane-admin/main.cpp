@@ -18,10 +18,9 @@
 #include <cstdio>
 
 #include "platform/db/archive.h"
-#include "platform/db/create.h"
 #include "platform/db/database.h"
 #include "platform/db/services.h"
-#include "schema/tambraschema.h"
+#include "store/createstore.h"
 #include "store/maintenance.h"
 #include "tools/borvane-admin/servercommands.h"
 
@@ -88,17 +87,8 @@ int Create(const QString &folder)
     }
     TIBDatabase db;
     db.Path = DatabaseIn(folder);
-    CreateDatabase(db);
-    try {
-        db.Connect();
-        ExecuteScript(db, TambraSchema());
-        db.Disconnect();
-    } catch (...) {
-        // A half-made database is worse than none.
-        db.Disconnect();
-        QFile::remove(db.Path);
-        throw;
-    }
+    CreateFilingStore(db);
+    db.Disconnect();
     std::printf("created %s\n", qPrintable(db.Path));
     return 0;
 }

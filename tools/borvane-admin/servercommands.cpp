@@ -1,12 +1,11 @@
 #include "tools/borvane-admin/servercommands.h"
+#include "store/createstore.h"
 
 #include <cstdio>
 
 #include "platform/db/archive.h"
-#include "platform/db/create.h"
 #include "platform/db/database.h"
 #include "platform/db/serverbackup.h"
-#include "schema/tambraschema.h"
 
 namespace {
 
@@ -27,18 +26,8 @@ void PrintLine(const QString &line)
 
 void Create(TIBDatabase &db)
 {
-    CreateDatabase(db);
-    try {
-        db.Connect();
-        ExecuteScript(db, TambraSchema());
-        db.Disconnect();
-    } catch (...) {
-        // A half-made archive is worse than none.
-        try {
-            DropDatabase(db);
-        } catch (...) {}
-        throw;
-    }
+    CreateFilingStore(db);
+    db.Disconnect();
 }
 
 } // namespace
