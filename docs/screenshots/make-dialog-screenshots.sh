@@ -11,16 +11,9 @@
 set -euo pipefail
 build=$(cd "$1" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
-dir=$(mktemp -d)
 export ASAN_OPTIONS=detect_leaks=0
-cp "$build/bin/borvane" "$build/bin/libborvane_twain.so" "$dir/"
-"$build/bin/borvane-admin" create "$dir"
-isql-fb -q "$dir/TAMBRA.GDB" -user SYSDBA -password masterkey <<'SQL'
-INSERT INTO GROUPFILE (GROUPID, DESCRIPT) VALUES (1, 'สัญญาเช่า');
-INSERT INTO DOCUMENT (DOCNO, GROUPID, DESCRIPT, ONDATE, DOCDATE, ISPASSWD, COUNTPAGE)
-  VALUES (1, 1, 'สัญญาเช่าอาคาร 2567', CURRENT_TIMESTAMP, CURRENT_TIMESTAMP, 'N', 0);
-COMMIT;
-SQL
+. "$here/program-folder.sh"
+make_program_folder "$build"
 mkdir "$dir/scans"
 convert -size 850x1100 xc:white -fill black -draw "rectangle 100,100 750,160" "$dir/scans/สัญญาหน้า1.png"
 convert -size 850x1100 xc:white -fill black -draw "rectangle 100,200 750,260" "$dir/scans/สัญญาหน้า2.bmp"

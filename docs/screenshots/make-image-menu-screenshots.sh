@@ -14,19 +14,9 @@
 set -euo pipefail
 build=$(cd "$1" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
-dir=$(mktemp -d)
 export ASAN_OPTIONS=detect_leaks=0
-cp "$build/bin/borvane" "$build/bin/libborvane_twain.so" "$dir/"
-"$build/bin/borvane-admin" create "$dir"
-isql-fb -q "$dir/TAMBRA.GDB" -user SYSDBA -password masterkey <<'SQL'
-INSERT INTO GROUPFILE (GROUPID, DESCRIPT) VALUES (1, 'สัญญาเช่า');
-INSERT INTO DOCUMENT (DOCNO, GROUPID, DESCRIPT, ONDATE, DOCDATE, ISPASSWD, COUNTPAGE)
-  VALUES (1, 1, 'สัญญาเช่าอาคาร 2567', CURRENT_TIMESTAMP, CURRENT_TIMESTAMP, 'N', 0);
-COMMIT;
-SQL
-mkdir "$dir/sane"
-echo test > "$dir/sane/dll.conf"
-printf 'number_of_devices 1\nmode Color\nresolution 75\ntest-picture "Color pattern"\n' > "$dir/sane/test.conf"
+. "$here/program-folder.sh"
+make_program_folder "$build"
 
 cat > "$dir/drive.sh" <<'DRIVE'
 set -eu
