@@ -12,7 +12,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <algorithm>
@@ -21,11 +20,11 @@
 #include <memory>
 #include <vector>
 
+#include "bench/viewer/benchstore.h"
 #include "formats/bitmapgraphic.h"
 #include "formats/formats.h"
 #include "imageview/imagescrollbox.h"
 #include "platform/ui/dbnavigator.h"
-#include "store/createstore.h"
 #include "store/dmcenter.h"
 #include "transforms/convolution.h"
 #include "transforms/dialogs/formatconversionform.h"
@@ -96,22 +95,9 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
     RegisterStartupFormats();
-    QTemporaryDir dir;
-    const QString folder = dir.path() + QLatin1Char('/');
-    {
-        TIBDatabase db;
-        db.Path = folder + QStringLiteral("TAMBRA.GDB");
-        CreateFilingStore(db);
-        db.Disconnect();
-    }
-    TdmCenter dm;
-    dm.DatabasePath = folder + QStringLiteral("TAMBRA.GDB");
-    dm.GroupFileTable.Open();
-    dm.DocumentTable.Open();
-    dm.ImageFileTable.Open();
-    dm.GroupFileTable.Insert();
-    dm.GroupFileTableDESCRIPT->SetAsString(QStringLiteral("Bench"));
-    dm.GroupFileTable.Post();
+    TBenchStore store;
+    const QString folder = store.Folder();
+    TdmCenter &dm = store.Dm();
     dm.DocumentTable.Insert();
     dm.DocumentTableDESCRIPT->SetAsString(QStringLiteral("pages"));
     dm.DocumentTableISPASSWD->SetAsString(QStringLiteral("N"));

@@ -11,17 +11,16 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QScrollBar>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
 #include <vector>
 
+#include "bench/viewer/benchstore.h"
 #include "formats/bitmapgraphic.h"
 #include "formats/formats.h"
 #include "imageview/imagescrollbox.h"
 #include "platform/ui/dbnavigator.h"
-#include "store/createstore.h"
 #include "store/dmcenter.h"
 #include "viewer/viewform.h"
 
@@ -78,22 +77,9 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     const int pages = argc > 1 ? std::max(2, atoi(argv[1])) : 500;
     RegisterStartupFormats();
-    QTemporaryDir dir;
-    const QString folder = dir.path() + QLatin1Char('/');
-    {
-        TIBDatabase db;
-        db.Path = folder + QStringLiteral("TAMBRA.GDB");
-        CreateFilingStore(db);
-        db.Disconnect();
-    }
-    TdmCenter dm;
-    dm.DatabasePath = folder + QStringLiteral("TAMBRA.GDB");
-    dm.GroupFileTable.Open();
-    dm.DocumentTable.Open();
-    dm.ImageFileTable.Open();
-    dm.GroupFileTable.Insert();
-    dm.GroupFileTableDESCRIPT->SetAsString(QStringLiteral("Bench"));
-    dm.GroupFileTable.Post();
+    TBenchStore store;
+    const QString folder = store.Folder();
+    TdmCenter &dm = store.Dm();
 
     const QByteArray mono = PageBytes(false, 1), colour = PageBytes(true, 2);
     std::printf("page sizes: 1-bit %.1f MB, colour %.1f MB\n", mono.size() / 1e6, colour.size() / 1e6);
