@@ -1,4 +1,5 @@
-# Sourced by the benchmark scripts: times commands (median) and makes the A4
+# Sourced by the benchmark scripts: builds the borvane-img to time
+# (release_borvane_img), times commands (median) and makes the A4
 # 300-dpi test pages
 # (2480 x 3508) once in a folder, as BMP at 1, 8 and 24 bits per pixel and
 # the same pixels as PBM / PGM / PPM (vips reads BMP only through ImageMagick).
@@ -34,4 +35,15 @@ median() {
     times+=("$(awk -v a="$t0" -v b="$t1" 'BEGIN {printf "%.6f", b - a}')")
   done
   printf '%s\n' "${times[@]}" | sort -g | awk '{a[NR]=$1} END {printf "%.4f", a[int((NR+1)/2)]}'
+}
+
+# Sets BORVANE_IMG to the borvane-img to time: the one given, or else a Release
+# build of this checkout in $BUILD (default REPO/build-release).
+release_borvane_img() {
+  if [ -z "${BORVANE_IMG:-}" ]; then
+    BUILD=${BUILD:-$REPO/build-release}
+    cmake -S "$REPO" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBORVANE_SANITIZE=OFF >/dev/null
+    cmake --build "$BUILD" -j2 --target borvane-img >/dev/null
+    BORVANE_IMG=$BUILD/bin/borvane-img
+  fi
 }

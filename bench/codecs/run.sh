@@ -16,12 +16,7 @@ REPO=$(cd "$(dirname "$0")/../.." && pwd)
 RUNS=${RUNS:-5}
 WORK=${WORK:-$(mktemp -d /tmp/borvane-bench-codecs.XXXXXX)}
 mkdir -p "$WORK"
-if [ -z "${BORVANE_IMG:-}" ]; then
-  BUILD=${BUILD:-$REPO/build-release}
-  cmake -S "$REPO" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBORVANE_SANITIZE=OFF >/dev/null
-  cmake --build "$BUILD" -j2 --target borvane-img >/dev/null
-  BORVANE_IMG=$BUILD/bin/borvane-img
-fi
+release_borvane_img
 for tool in convert vips; do
   command -v $tool >/dev/null || { echo "missing $tool" >&2; exit 1; }
 done

@@ -16,17 +16,12 @@ REPO=$(cd "$(dirname "$0")/../.." && pwd)
 RUNS=${RUNS:-7}
 WORK=${WORK:-$(mktemp -d /tmp/borvane-bench-img.XXXXXX)}
 mkdir -p "$WORK"
-if [ -z "${BORVANE_IMG:-}" ]; then
-  BUILD=${BUILD:-$REPO/build-bench-img}
-  cmake -S "$REPO" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBORVANE_SANITIZE=OFF >/dev/null
-  cmake --build "$BUILD" -j2 --target borvane-img >/dev/null
-  BORVANE_IMG=$BUILD/bin/borvane-img
-fi
+. "$REPO/bench/pages.sh"
+release_borvane_img
 for tool in convert vips; do
   command -v $tool >/dev/null || { echo "missing $tool" >&2; exit 1; }
 done
 
-. "$REPO/bench/pages.sh"
 make_pages "$WORK"
 
 printf '%-8s %12s %12s %12s %10s\n' input borvane-img convert vips ratio

@@ -11,12 +11,7 @@ REPO=$(cd "$(dirname "$0")/../.." && pwd)
 . "$REPO/bench/pages.sh" # make_pages, median
 RUNS=${RUNS:-5}
 WORK=${WORK:-$(mktemp -d /tmp/borvane-bench-metafile.XXXXXX)}
-if [ -z "${BORVANE_IMG:-}" ]; then
-  BUILD=${BUILD:-$REPO/build-release}
-  cmake -S "$REPO" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBORVANE_SANITIZE=OFF >/dev/null
-  cmake --build "$BUILD" -j2 --target borvane-img >/dev/null
-  BORVANE_IMG=$BUILD/bin/borvane-img
-fi
+release_borvane_img
 python3 "$REPO/bench/metafile/make_files.py" "$WORK" 4000
 python3 "$REPO/bench/metafile/make_files.py" "$WORK" 20000
 

@@ -22,18 +22,13 @@ RUNS=${RUNS:-5}
 WORK=${WORK:-$(mktemp -d /tmp/borvane-bench-transforms.XXXXXX)}
 PYTHON=${PYTHON:-/usr/bin/python3}
 mkdir -p "$WORK"
-if [ -z "${BORVANE_IMG:-}" ]; then
-  BUILD=${BUILD:-$REPO/build-release}
-  cmake -S "$REPO" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBORVANE_SANITIZE=OFF >/dev/null
-  cmake --build "$BUILD" -j2 --target borvane-img >/dev/null
-  BORVANE_IMG=$BUILD/bin/borvane-img
-fi
+. "$REPO/bench/pages.sh"
+release_borvane_img
 for tool in convert vips "$PYTHON"; do
   command -v "$tool" >/dev/null || { echo "missing $tool" >&2; exit 1; }
 done
 "$PYTHON" -c 'import PIL' || { echo "missing python3-pil" >&2; exit 1; }
 
-. "$REPO/bench/pages.sh"
 [ -f "$WORK/a4_1.pbm" ] || make_pages "$WORK"
 
 # The kernels as vips matrix files: size, scale, offset, then the weights.
