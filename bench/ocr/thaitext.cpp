@@ -107,7 +107,7 @@ TMadeUpPage MakeThaiPage(std::mt19937 &random, int lines, int lineChars)
             break;
         case 3:
             put(QString::fromUtf8("เป็นเงิน"), false);
-            put(ThaiAmountInWords(std::uniform_int_distribution<int>(1, 999) * 100), true);
+            put(ThaiAmountInWords(std::uniform_int_distribution<int>(1, 999)(random) * 100), true);
             break;
         default:
             for (int i = 0; i < 4; ++i)
