@@ -36,7 +36,9 @@ void LowestPriority()
 
 TPageReading::TPageReading(const TdmCenter &dm, QMainWindow &window) : indicator_(new QLabel(&window))
 {
+    // A status bar made after the window was shown stays hidden unless shown.
     window.statusBar()->addPermanentWidget(indicator_);
+    window.statusBar()->show();
     indicator_->hide();
     TIBDatabase probe; // the archive the data module connects to
     probe.Path = dm.DatabasePath;

@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <optional>
 #include <set>
 
 namespace {
@@ -36,13 +37,55 @@ std::vector<QueryWord> QueryWords(const QString &query, TMatchMode mode)
     return words;
 }
 
-std::set<int> PagesUnder(TIBDatabase &db, const QString &key)
-{
+// Looking a key up costs one record fetch per page listed under it, spread
+// over the whole table; a common word (a first name, "จังหวัด") is listed
+// under a good part of the archive. So every word is first looked up with a
+// cap: a word under the cap gives its complete list, and the shortest
+// complete list is enough to choose the candidates, since every candidate is
+// checked against its whole text anyway. Only a query of nothing but common
+// words reads their complete lists.
+constexpr int kProbeRows = 3000;
+
+struct Listing {
     std::set<int> pages;
-    for (const fb::Values &r : Rows(db, QStringLiteral("SELECT DISTINCT PAGEID FROM PAGETERM WHERE TERM STARTING WITH ?"),
-                                    {key}))
-        pages.insert(r[0].toInt());
-    return pages;
+    bool complete = true;
+};
+
+Listing PagesUnder(TIBDatabase &db, const QString &key, int cap)
+{
+    Listing l;
+    std::vector<fb::Values> rows =
+        cap > 0 ? Rows(db, QStringLiteral("SELECT FIRST %1 PAGEID FROM PAGETERM WHERE TERM STARTING WITH ?").arg(cap),
+                       {key})
+                : Rows(db, QStringLiteral("SELECT PAGEID FROM PAGETERM WHERE TERM STARTING WITH ?"), {key});
+    for (const fb::Values &r : rows)
+        l.pages.insert(r[0].toInt());
+    l.complete = cap <= 0 || int(rows.size()) < cap;
+    return l;
+}
+
+std::set<int> Intersect(const std::set<int> &a, const std::set<int> &b)
+{
+    std::set<int> both;
+    std::set_intersection(a.begin(), a.end(), b.begin(), b.end(), std::inserter(both, both.begin()));
+    return both;
+}
+
+std::set<int> Candidates(TIBDatabase &db, const std::vector<QueryWord> &words)
+{
+    std::vector<Listing> probes;
+    for (const QueryWord &w : words)
+        probes.push_back(PagesUnder(db, w.key, kProbeRows));
+    std::optional<std::set<int>> candidates;
+    for (const Listing &l : probes)
+        if (l.complete)
+            candidates = candidates ? Intersect(*candidates, l.pages) : l.pages;
+    if (candidates)
+        return *candidates;
+    std::set<int> all = PagesUnder(db, words.front().key, 0).pages;
+    for (size_t i = 1; i < words.size() && !all.empty(); ++i)
+        all = Intersect(all, PagesUnder(db, words[i].key, 0).pages);
+    return all;
 }
 
 // A hit that stops before a combining mark has matched only part of what the
@@ -110,13 +153,7 @@ std::vector<TSearchHit> SearchPageText(TIBDatabase &db, const QString &query, TM
     std::vector<TSearchHit> hits;
     if (words.empty())
         return hits;
-    std::set<int> candidates = PagesUnder(db, words.front().key);
-    for (size_t i = 1; i < words.size() && !candidates.empty(); ++i) {
-        std::set<int> more = PagesUnder(db, words[i].key), both;
-        std::set_intersection(candidates.begin(), candidates.end(), more.begin(), more.end(),
-                              std::inserter(both, both.begin()));
-        candidates.swap(both);
-    }
+    std::set<int> candidates = Candidates(db, words);
     std::vector<int> ids(candidates.begin(), candidates.end());
     constexpr size_t kBatch = 100;
     for (size_t at = 0; at < ids.size(); at += kBatch) {

@@ -52,9 +52,13 @@ QImage RenderPage(const QStringList &lines, const QString &family)
     QPainter p(&page);
     p.setFont(font);
     p.setPen(Qt::black);
-    const int lineHeight = m.lineSpacing() * 3 / 2;
-    for (int i = 0; i < lines.size(); ++i)
-        p.drawText(300, 300 + m.ascent() + i * lineHeight, lines[i]);
+    const int lineHeight = m.lineSpacing() * 5 / 4;
+    for (int i = 0; i < lines.size(); ++i) {
+        int base = 300 + m.ascent() + i * lineHeight;
+        if (base + m.descent() > page.height() - 200)
+            qFatal("line %d does not fit on the page", i + 1); // its words would count as missed
+        p.drawText(300, base, lines[i]);
+    }
     return page;
 }
 
@@ -157,7 +161,7 @@ int main(int argc, char **argv)
     };
     std::vector<Stored> stored;
     for (int i = 0; i < pages; ++i) {
-        TMadeUpPage made = MakeThaiPage(random, 26, 62);
+        TMadeUpPage made = MakeThaiPage(random, 20, 62);
         QImage grey = RenderPage(made.Lines, kFonts[i % kFonts.size()]);
         QImage images[2] = {grey, ScanLike(grey, random)};
         QFile words(out.filePath(QStringLiteral("page%1.words").arg(i)));
@@ -166,18 +170,27 @@ int main(int argc, char **argv)
         for (int k = 0; k < 2; ++k) {
             QString file = out.filePath(QStringLiteral("page%1-%2.png").arg(i).arg(QLatin1String(kinds[k])));
             images[k].save(file);
-            // Ours: the file read as the program reads it, then the engine.
+            // Ours: the file read as the program reads it, then the engine;
+            // and the command on the same file with the same languages. The
+            // two take turns at going first, so a busy machine weighs on both.
             QElapsedTimer t;
-            t.start();
-            std::unique_ptr<TDibGraphic> image = LoadGraphicFile(file, 1);
-            TOcrResult result = engine.Read(*image);
-            double ours = t.nsecsElapsed() / 1e9;
-            // The command, same file, same languages.
-            t.restart();
-            QProcess::execute(QStringLiteral("tesseract"),
-                              {file, out.filePath(QStringLiteral("page%1-%2").arg(i).arg(QLatin1String(kinds[k]))),
-                               QStringLiteral("-l"), QStringLiteral("tha+eng"), QStringLiteral("quiet")});
-            double command = t.nsecsElapsed() / 1e9;
+            std::unique_ptr<TDibGraphic> image;
+            TOcrResult result;
+            double ours = 0, command = 0;
+            for (int turn = 0; turn < 2; ++turn) {
+                t.start();
+                if ((turn + i + k) % 2 == 0) {
+                    image = LoadGraphicFile(file, 1);
+                    result = engine.Read(*image);
+                    ours = t.nsecsElapsed() / 1e9;
+                } else {
+                    QProcess::execute(
+                        QStringLiteral("tesseract"),
+                        {file, out.filePath(QStringLiteral("page%1-%2").arg(i).arg(QLatin1String(kinds[k]))),
+                         QStringLiteral("-l"), QStringLiteral("tha+eng"), QStringLiteral("quiet")});
+                    command = t.nsecsElapsed() / 1e9;
+                }
+            }
             tally[k].ours += ours;
             tally[k].command += command;
             tally[k].pages++;

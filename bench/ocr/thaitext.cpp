@@ -11,6 +11,13 @@ const QStringList kFirstNames = QString::fromUtf8(
 const QStringList kSurnames = QString::fromUtf8(
     "ใจดี รักไทย ศรีสุข แก้วมณี ทองคำ บุญมา สุขสวัสดิ์ วงศ์ใหญ่ ชัยมงคล พรหมมา อินทร์แก้ว ศรีวงศ์ "
     "มีสุข จันทร์หอม ทองประเสริฐ แสงอรุณ เพชรรัตน์ สายสุวรรณ กิตติพันธ์ นาคสวัสดิ์ ปัญญาดี เรืองศรี").split(' ');
+// Thai surnames are mostly compounds of a few Pali-Sanskrit parts; two
+// parts from these give over a thousand surnames, as an archive of many
+// thousand pages meets.
+const QStringList kSurnameParts = QString::fromUtf8(
+    "ศรี สุข วงศ์ ชัย ทอง แก้ว บุญ พร จันทร์ เพชร สวัสดิ์ มงคล ประเสริฐ รัตน์ ศักดิ์ กิตติ สมบูรณ์ "
+    "เจริญ วัฒนา พันธ์ นาค อินทร์ ธรรม ปัญญา เรือง แสง สาย สุวรรณ มณี ดี ใจ รักษ์ พงษ์ ภักดี วิเศษ "
+    "ไพศาล อุดม นิยม ยิ่ง").split(' ');
 const QStringList kProvinces = QString::fromUtf8(
     "เชียงใหม่ เชียงราย ลำปาง ลำพูน แพร่ น่าน พะเยา แม่ฮ่องสอน ขอนแก่น อุดรธานี นครราชสีมา "
     "อุบลราชธานี บุรีรัมย์ สุรินทร์ ศรีสะเกษ ร้อยเอ็ด มหาสารคาม กาฬสินธุ์ สกลนคร นครพนม "
@@ -92,8 +99,14 @@ TMadeUpPage MakeThaiPage(std::mt19937 &random, int lines, int lineChars)
         switch (std::uniform_int_distribution<int>(0, 4)(random)) {
         case 0:
             put(QString::fromUtf8("นาย"), false);
-            put(Pick(random, kFirstNames), true);
-            put(Pick(random, kSurnames), true);
+        {
+            QString first = Pick(random, kFirstNames);
+            QString surname = random() % 3 ? Pick(random, kSurnameParts) + Pick(random, kSurnameParts)
+                                           : Pick(random, kSurnames);
+            put(first, true);
+            put(surname, true);
+            page.People << first + QLatin1Char(' ') + surname;
+        }
             put(QString::fromUtf8("ตำแหน่ง"), false);
             put(Pick(random, kPositions), true);
             break;

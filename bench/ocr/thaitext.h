@@ -10,6 +10,7 @@
 struct TMadeUpPage {
     QStringList Lines;        // the page's text, one printed line each
     QStringList ContentWords; // distinct words to search for (names, places, subjects, amounts)
+    QStringList People;       // "first-name surname" of everyone named on the page
 };
 
 // Thai words for an amount, as written on cheques ("หนึ่งหมื่นห้าพันบาท").
