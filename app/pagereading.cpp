@@ -9,7 +9,6 @@
 
 #include <QLabel>
 #include <QMainWindow>
-#include <QPointer>
 #include <QStatusBar>
 
 #include <pthread.h>
@@ -55,13 +54,16 @@ TPageReading::~TPageReading()
     wake_.notify_all();
     if (thread_.joinable())
         thread_.join();
+    delete indicator_.data();
 }
 
 void TPageReading::Show(int pagesLeft)
 {
     QPointer<QLabel> label = indicator_;
+    if (!label)
+        return;
     QMetaObject::invokeMethod(
-        indicator_,
+        label.data(),
         [label, pagesLeft] {
             if (!label)
                 return;

@@ -12,6 +12,7 @@
 // without the right), nothing is read and search stays unavailable. Going
 // away stops the thread at once, even inside a page; the rest is read at the
 // next start.
+#include <QPointer>
 #include <QString>
 
 #include <atomic>
@@ -37,7 +38,7 @@ public:
 private:
     void Run(QString path, QString server, QString user, QString password);
     void Show(int pagesLeft);
-    QLabel *indicator_;
+    QPointer<QLabel> indicator_; // the window's child: gone with it, or with us
     std::atomic<bool> stop_{false};
     std::mutex mutex_;
     std::condition_variable wake_;
