@@ -11,6 +11,15 @@ QStringList IndexTerms(const QString &pageText)
     // the keys are taken from the loose form, which both modes look up by.
     TNormalText exact = NormaliseForSearch(pageText, TMatchMode::Exact);
     std::vector<int> starts = WordStarts(exact.Text);
+    // A space the page had between two Thai letters is gone from the
+    // normalised text, but it is where the printer (or OCR) saw a break: a
+    // word may start there even where the dictionary reads on.
+    for (int i = 1; i < exact.Text.size(); ++i)
+        for (int k = exact.Source[i - 1] + 1; k < exact.Source[i]; ++k)
+            if (exact.Original[k].isSpace() && !exact.Text[i].isMark()) {
+                starts.push_back(i);
+                break;
+            }
     QString loose;
     std::vector<int> looseAt(exact.Text.size() + 1);
     loose.reserve(exact.Text.size());

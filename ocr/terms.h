@@ -3,7 +3,8 @@
 // word is looked up by.
 //
 // A page is listed under the first kIndexKeyLength characters (loose form,
-// cut at a space) that follow every place a word may start (segment.h). A
+// cut at a space) that follow every place a word may start (segment.h), and
+// every place where the text had white space between Thai letters. A
 // query word found in a page starts at such a place when it begins a word
 // there, so looking up the pages listed under a key that starts with the
 // query word's own first characters finds it without splitting the query:

@@ -4,6 +4,9 @@
 // `tesseract` command on the same file.
 //
 //   bench_ocr OUTDIR [PAGES]
+//   bench_ocr OUTDIR PAGES --reuse   index again what an earlier run read
+//                                    (after a change to the index keys) and
+//                                    count the words found, without reading
 //
 // Each made-up page (bench/ocr/thaitext.h) is drawn with a TLWG font on an A4
 // page twice: grey, and as a scanner gives it (turned by under a degree,
@@ -144,11 +147,14 @@ int main(int argc, char **argv)
     RegisterAllFormats();
     std::mt19937 random(2025);
 
+    const bool reuse = argc > 3 && QByteArray(argv[3]) == "--reuse";
     TIBDatabase db;
-    QDir(out.filePath(QStringLiteral("archive"))).removeRecursively();
-    out.mkpath(QStringLiteral("archive"));
     db.Path = out.filePath(QStringLiteral("archive/TAMBRA.GDB"));
-    CreateFilingStore(db);
+    if (!reuse) {
+        QDir(out.filePath(QStringLiteral("archive"))).removeRecursively();
+        out.mkpath(QStringLiteral("archive"));
+        CreateFilingStore(db);
+    }
 
     long rssBefore = RssKb();
     TOcrEngine engine;
@@ -160,7 +166,27 @@ int main(int argc, char **argv)
         QString raw;
     };
     std::vector<Stored> stored;
-    for (int i = 0; i < pages; ++i) {
+    for (int i = 0; i < pages && reuse; ++i) {
+        QFile words(out.filePath(QStringLiteral("page%1.words").arg(i)));
+        words.open(QIODevice::ReadOnly);
+        QStringList list = QString::fromUtf8(words.readAll()).split(QLatin1Char('\n'));
+        for (int k = 0; k < 2; ++k) {
+            TIBQuery q(&db);
+            q.SelectSQL = QStringLiteral("SELECT T.DOCNO, T.PAGENO, T.CONTENT FROM PAGETEXT T JOIN DOCUMENT D ON "
+                                         "D.DOCNO = T.DOCNO JOIN GROUPFILE G ON G.GROUPID = D.GROUPID "
+                                         "WHERE D.DESCRIPT = '%1' AND G.DESCRIPT = '%2'")
+                              .arg(QStringLiteral("แฟ้ม %1").arg(i), QStringLiteral("ตู้ %1").arg(QLatin1String(kinds[k])));
+            q.Open();
+            int docNo = int(q.Fields()[0]->AsInteger()), pageNo = int(q.Fields()[1]->AsInteger());
+            QString text = QString::fromUtf8(q.Fields()[2]->AsBytes());
+            q.Close();
+            StorePageText(db, docNo, pageNo, QStringLiteral("bench"), QString(),
+                          {text, {}, TOcrEngine::Version(), engine.Languages()});
+            stored.push_back({k, docNo, pageNo, list, text});
+            tally[k].pages++;
+        }
+    }
+    for (int i = 0; i < pages && !reuse; ++i) {
         TMadeUpPage made = MakeThaiPage(random, 20, 62);
         QImage grey = RenderPage(made.Lines, kFonts[i % kFonts.size()]);
         QImage images[2] = {grey, ScanLike(grey, random)};
@@ -228,6 +254,8 @@ int main(int argc, char **argv)
                     100.0 * t.found / t.words, 100.0 * t.rawExact / t.words, double(t.others) / t.words,
                     t.ours / t.pages, t.command / t.pages, t.ours / t.command);
     }
+    if (reuse)
+        return 0;
     double perPage = (tally[0].ours + tally[1].ours) / (tally[0].pages + tally[1].pages);
     std::printf("\nin-process: %.1f pages per minute; peak memory %ld MB before the engine, %ld MB after reading\n",
                 60.0 / perPage, rssBefore / 1024, rssAfter / 1024);

@@ -35,6 +35,15 @@ TEST(IndexTerms, EveryWordOfAPageIsFoundByItsQueryKey)
     }
 }
 
+TEST(IndexTerms, SpaceBetweenThaiWordsIsAWordStartEvenWhereTheDictionaryReadsOn)
+{
+    // A name the dictionary does not know, right after a word it does: the
+    // space OCR kept between them is where the name starts.
+    const QStringList spaced = IndexTerms(QStringLiteral("นาย อรุณี นาคสวัสดิ์"));
+    EXPECT_TRUE(ListedUnder(spaced, QueryKey(QStringLiteral("อรุณี"))));
+    EXPECT_TRUE(ListedUnder(spaced, QueryKey(QStringLiteral("นาคสวัสดิ์"))));
+}
+
 TEST(IndexTerms, KeysAreDistinctLooseAndShort)
 {
     const QStringList terms = IndexTerms(QStringLiteral("ไม้ ไม้ ไม้ Total TOTAL total"));
