@@ -163,8 +163,12 @@ std::vector<TSearchHit> SearchPageText(TIBDatabase &db, const QString &query, TM
         QString marks = QStringLiteral("?") + QStringLiteral(",?").repeated(int(kBatch - 1));
         for (const fb::Values &r : Rows(
                  db,
+                 // A page's text comes in the row itself when it fits a string (most
+                 // do), so a server answers in one round trip per batch, not per page.
                  QStringLiteral("SELECT T.DOCNO, T.PAGENO, T.CONTENT, G.DESCRIPT, D.DESCRIPT, "
-                                "(SELECT COUNT(*) FROM IMAGEFILE I WHERE I.DOCNO = T.DOCNO AND I.PAGENO <= T.PAGENO) "
+                                "(SELECT COUNT(*) FROM IMAGEFILE I WHERE I.DOCNO = T.DOCNO AND I.PAGENO <= T.PAGENO), "
+                                "CASE WHEN CHAR_LENGTH(T.CONTENT) <= 8000 "
+                                "THEN CAST(T.CONTENT AS VARCHAR(8000) CHARACTER SET UTF8) END "
                                 "FROM PAGETEXT T JOIN DOCUMENT D ON D.DOCNO = T.DOCNO "
                                 "JOIN GROUPFILE G ON G.GROUPID = D.GROUPID WHERE T.PAGEID IN (%1)")
                      .arg(marks),
@@ -172,7 +176,9 @@ std::vector<TSearchHit> SearchPageText(TIBDatabase &db, const QString &query, TM
             TSearchHit hit;
             hit.DocNo = r[0].toInt();
             hit.PageNo = r[1].toInt();
-            QString content = r[2].isNull() ? QString() : QString::fromUtf8(db.impl()->conn.ReadBlob(r[2].toByteArray()));
+            QString content = !r[6].isNull() ? r[6].toString()
+                              : r[2].isNull()  ? QString()
+                                               : QString::fromUtf8(db.impl()->conn.ReadBlob(r[2].toByteArray()));
             if (!Check(content, words, mode, hit))
                 continue;
             hit.Cabinet = r[3].toString();
