@@ -1,7 +1,6 @@
 #include "app/pagereading.h"
 
-#include "formats/bitmapgraphic.h"
-#include "image/stream.h"
+#include "formats/pageimage.h"
 #include "platform/db/database.h"
 #include "store/dmcenter.h"
 #include "store/pagereader.h"
@@ -15,14 +14,6 @@
 #include <sched.h>
 
 namespace {
-
-std::unique_ptr<TDibGraphic> DecodePage(const QByteArray &bytes)
-{
-    auto page = std::make_unique<TBitmapGraphic>();
-    TMemoryStream stream(bytes);
-    page->LoadFromStream(stream);
-    return page;
-}
 
 // The scheduler runs this thread only when nothing else wants the processor.
 void LowestPriority()
@@ -85,7 +76,7 @@ void TPageReading::Run(QString path, QString server, QString user, QString passw
         if (!HasPageTextTables(db))
             UpgradePageTextTables(db);
         TOcrEngine engine;
-        TPageReader reader(db, engine, DecodePage, DeskName());
+        TPageReader reader(db, engine, PageImageFromBytes, DeskName());
         while (!stop_) {
             Show(TPageReader::PagesLeft(db));
             TPageReader::TOutcome outcome = reader.ReadNext(&stop_);

@@ -1,6 +1,6 @@
 #include "store/addpages.h"
 
-#include "platform/db/connectionimpl.h"
+#include "store/sqlrows.h"
 
 #include <QDateTime>
 
@@ -8,9 +8,7 @@ namespace {
 
 fb::Values FirstRow(TIBDatabase &db, const QString &sql, const std::vector<QVariant> &params)
 {
-    std::vector<fb::Column> cols;
-    std::vector<fb::Values> rows;
-    db.impl()->conn.Select(sql, params, &cols, &rows);
+    std::vector<fb::Values> rows = SelectRows(db, sql, params);
     return rows.empty() ? fb::Values() : rows.front();
 }
 

@@ -1,24 +1,11 @@
 #include "store/pagereader.h"
 
 #include "image/dibgraphic.h"
-#include "platform/db/connectionimpl.h"
 #include "store/pagetext.h"
+#include "store/sqlrows.h"
 
 #include <QCoreApplication>
 #include <QSysInfo>
-
-namespace {
-
-std::vector<fb::Values> Rows(TIBDatabase &db, const QString &sql, const std::vector<QVariant> &params)
-{
-    std::vector<fb::Column> cols;
-    std::vector<fb::Values> rows;
-    db.Connect();
-    db.impl()->conn.Select(sql, params, &cols, &rows);
-    return rows;
-}
-
-} // namespace
 
 QString DeskName()
 {
@@ -48,7 +35,7 @@ TPageReader::TOutcome TPageReader::ReadNext(const std::atomic<bool> *stop)
         conn.Execute(QStringLiteral("EXECUTE PROCEDURE PAGETEXT_RELEASE(?, ?, ?)"), {docNo_, pageNo_, desk_});
     };
     try {
-        auto rows = Rows(db_,
+        auto rows = SelectRows(db_,
                          QStringLiteral("SELECT I.IMAGES, T.IMAGESUM, T.STALE FROM IMAGEFILE I LEFT JOIN PAGETEXT T "
                                         "ON T.DOCNO = I.DOCNO AND T.PAGENO = I.PAGENO "
                                         "WHERE I.DOCNO = ? AND I.PAGENO = ?"),
@@ -78,7 +65,7 @@ TPageReader::TOutcome TPageReader::ReadNext(const std::atomic<bool> *stop)
 
 int TPageReader::PagesLeft(TIBDatabase &db)
 {
-    auto rows = Rows(db,
+    auto rows = SelectRows(db,
                      QStringLiteral("SELECT COUNT(*) FROM IMAGEFILE I LEFT JOIN PAGETEXT T "
                                     "ON T.DOCNO = I.DOCNO AND T.PAGENO = I.PAGENO "
                                     "WHERE T.PAGEID IS NULL OR T.STALE > 0"),

@@ -1,32 +1,18 @@
 #include "store/pagetext.h"
 
 #include "ocr/terms.h"
-#include "platform/db/connectionimpl.h"
 #include "platform/db/create.h"
 #include "schema/tambraschema.h"
+#include "store/sqlrows.h"
 
 #include <QCryptographicHash>
 #include <QRegularExpression>
 
 namespace {
 
-fb::Connection &Conn(TIBDatabase &db)
-{
-    db.Connect();
-    return db.impl()->conn;
-}
-
-std::vector<fb::Values> Rows(TIBDatabase &db, const QString &sql, const std::vector<QVariant> &params = {})
-{
-    std::vector<fb::Column> cols;
-    std::vector<fb::Values> rows;
-    Conn(db).Select(sql, params, &cols, &rows);
-    return rows;
-}
-
 QString BlobText(TIBDatabase &db, const QVariant &blobId)
 {
-    return blobId.isNull() ? QString() : QString::fromUtf8(Conn(db).ReadBlob(blobId.toByteArray()));
+    return blobId.isNull() ? QString() : QString::fromUtf8(StoreConnection(db).ReadBlob(blobId.toByteArray()));
 }
 
 // One record per key: its UTF-8 length, then 24 bytes (see PAGETEXT_STORE).
@@ -87,7 +73,7 @@ std::vector<SchemaObject> PageTextObjects()
     return objects;
 }
 
-bool Exists(TIBDatabase &db, const SchemaObject &o) { return !Rows(db, o.existsQuery, {o.name}).empty(); }
+bool Exists(TIBDatabase &db, const SchemaObject &o) { return !SelectRows(db, o.existsQuery, {o.name}).empty(); }
 
 } // namespace
 
@@ -129,9 +115,9 @@ std::vector<TOcrWord> WordsFromLines(const QString &lines)
 
 std::optional<TPageText> ReadPageText(TIBDatabase &db, int docNo, int pageNo)
 {
-    if (Rows(db, QStringLiteral("SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'PAGETEXT'")).empty())
+    if (SelectRows(db, QStringLiteral("SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'PAGETEXT'")).empty())
         return std::nullopt;
-    auto rows = Rows(db,
+    auto rows = SelectRows(db,
                      QStringLiteral("SELECT CONTENT, WORDS, ENGINE, LANGS, STALE FROM PAGETEXT "
                                     "WHERE DOCNO = ? AND PAGENO = ?"),
                      {docNo, pageNo});
@@ -161,13 +147,13 @@ void UpgradePageTextTables(TIBDatabase &db)
 {
     for (const SchemaObject &o : PageTextObjects())
         if (o.existsQuery.isEmpty() || !Exists(db, o))
-            Conn(db).Execute(o.statement, {});
+            StoreConnection(db).Execute(o.statement, {});
 }
 
 bool StorePageText(TIBDatabase &db, int docNo, int pageNo, const QString &desk, const QString &imageSum,
                    const TOcrResult &result)
 {
-    fb::Values out = Conn(db).Execute(
+    fb::Values out = StoreConnection(db).Execute(
         QStringLiteral("EXECUTE PROCEDURE PAGETEXT_STORE(?, ?, ?, ?, ?, ?, ?, ?, ?)"),
         {docNo, pageNo, desk, imageSum, result.Engine, result.Languages, result.Text.toUtf8(),
          WordsToLines(result.Words).toUtf8(), TermRecords(IndexTerms(result.Text))},

@@ -1,7 +1,7 @@
 #include "store/textsearch.h"
 
 #include "ocr/terms.h"
-#include "platform/db/connectionimpl.h"
+#include "store/sqlrows.h"
 
 #include <QRegularExpression>
 
@@ -10,15 +10,6 @@
 #include <set>
 
 namespace {
-
-std::vector<fb::Values> Rows(TIBDatabase &db, const QString &sql, const std::vector<QVariant> &params)
-{
-    std::vector<fb::Column> cols;
-    std::vector<fb::Values> rows;
-    db.Connect();
-    db.impl()->conn.Select(sql, params, &cols, &rows);
-    return rows;
-}
 
 struct QueryWord {
     QString normal; // in the mode of the search
@@ -55,9 +46,9 @@ Listing PagesUnder(TIBDatabase &db, const QString &key, int cap)
 {
     Listing l;
     std::vector<fb::Values> rows =
-        cap > 0 ? Rows(db, QStringLiteral("SELECT FIRST %1 PAGEID FROM PAGETERM WHERE TERM STARTING WITH ?").arg(cap),
+        cap > 0 ? SelectRows(db, QStringLiteral("SELECT FIRST %1 PAGEID FROM PAGETERM WHERE TERM STARTING WITH ?").arg(cap),
                        {key})
-                : Rows(db, QStringLiteral("SELECT PAGEID FROM PAGETERM WHERE TERM STARTING WITH ?"), {key});
+                : SelectRows(db, QStringLiteral("SELECT PAGEID FROM PAGETERM WHERE TERM STARTING WITH ?"), {key});
     for (const fb::Values &r : rows)
         l.pages.insert(r[0].toInt());
     l.complete = cap <= 0 || int(rows.size()) < cap;
@@ -146,7 +137,7 @@ QString Snippet(const QString &text, int begin, int end, int context)
 
 std::vector<TSearchHit> SearchPageText(TIBDatabase &db, const QString &query, TMatchMode mode)
 {
-    if (Rows(db, QStringLiteral("SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'PAGETERM'"), {}).empty())
+    if (SelectRows(db, QStringLiteral("SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'PAGETERM'"), {}).empty())
         throw EDatabaseError("Search is unavailable: this archive has no page text yet "
                              "(borvane-admin upgrade adds it)");
     std::vector<QueryWord> words = QueryWords(query, mode);
@@ -161,7 +152,7 @@ std::vector<TSearchHit> SearchPageText(TIBDatabase &db, const QString &query, TM
         std::vector<QVariant> params(ids.begin() + at, ids.begin() + at + n);
         params.resize(kBatch); // one prepared statement for every batch: unused marks stay null
         QString marks = QStringLiteral("?") + QStringLiteral(",?").repeated(int(kBatch - 1));
-        for (const fb::Values &r : Rows(
+        for (const fb::Values &r : SelectRows(
                  db,
                  // A page's text comes in the row itself when it fits a string (most
                  // do), so a server answers in one round trip per batch, not per page.

@@ -13,7 +13,7 @@
 // blurred, cut to 1 bit, speckled). The pages, their word lists and an
 // archive holding what was read are left in OUTDIR.
 #include "bench/ocr/thaitext.h"
-#include "formats/bitmapgraphic.h"
+#include "formats/pageimage.h"
 #include "formats/fileload.h"
 #include "formats/formats.h"
 #include "image/stream.h"
@@ -113,15 +113,6 @@ long RssKb()
         if (l.startsWith("VmHWM:"))
             return l.mid(6).trimmed().split(' ').value(0).toLong();
     return 0;
-}
-
-QByteArray BmpBytes(TDibGraphic &image)
-{
-    TBitmapGraphic bmp;
-    bmp.Assign(&image);
-    TMemoryStream s;
-    bmp.SaveToStream(s);
-    return QByteArray(reinterpret_cast<const char *>(s.Memory()), qsizetype(s.Size()));
 }
 
 struct Tally {
@@ -225,7 +216,7 @@ int main(int argc, char **argv)
             std::fflush(stdout);
             int doc = FindOrCreateFolder(db, QStringLiteral("ตู้ %1").arg(QLatin1String(kinds[k])),
                                          QStringLiteral("แฟ้ม %1").arg(i));
-            int pageNo = AddPageImage(db, doc, BmpBytes(*image));
+            int pageNo = AddPageImage(db, doc, PageImageBytes(*image));
             StorePageText(db, doc, pageNo, QStringLiteral("bench"), QString(), result);
             stored.push_back({k, doc, pageNo, made.ContentWords, result.Text});
         }

@@ -11,8 +11,7 @@
 #include <QStatusBar>
 
 #include "app/pagereading.h"
-#include "formats/bitmapgraphic.h"
-#include "image/stream.h"
+#include "formats/pageimage.h"
 #include "store/addpages.h"
 #include "store/dmcenter.h"
 #include "store/pagereader.h"
@@ -23,11 +22,9 @@ namespace {
 
 QByteArray PageBytes(const QString &line)
 {
-    TBitmapGraphic bmp;
-    bmp.Assign(RenderTextImage({line}, 900));
-    TMemoryStream stream;
-    bmp.SaveToStream(stream);
-    return QByteArray(reinterpret_cast<const char *>(stream.Memory()), qsizetype(stream.Size()));
+    TDibGraphic page;
+    page.Assign(RenderTextImage({line}, 900));
+    return PageImageBytes(page);
 }
 
 int PagesLeft(const QString &path)

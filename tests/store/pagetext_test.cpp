@@ -8,8 +8,7 @@
 
 #include <set>
 
-#include "formats/bitmapgraphic.h"
-#include "image/stream.h"
+#include "formats/pageimage.h"
 #include "platform/db/connectionimpl.h"
 #include "platform/db/create.h"
 #include "platform/db/database.h"
@@ -26,19 +25,9 @@ namespace {
 
 QByteArray PageBytes(const QString &line)
 {
-    TBitmapGraphic bmp;
-    bmp.Assign(RenderTextImage({line}, 1600));
-    TMemoryStream stream;
-    bmp.SaveToStream(stream);
-    return QByteArray(reinterpret_cast<const char *>(stream.Memory()), qsizetype(stream.Size()));
-}
-
-std::unique_ptr<TDibGraphic> Decode(const QByteArray &bytes)
-{
-    auto page = std::make_unique<TBitmapGraphic>();
-    TMemoryStream stream(bytes);
-    page->LoadFromStream(stream);
-    return page;
+    TDibGraphic page;
+    page.Assign(RenderTextImage({line}, 1600));
+    return PageImageBytes(page);
 }
 
 TOcrEngine &Engine()
@@ -70,7 +59,7 @@ protected:
 
     void ReadAll(const QString &desk = QStringLiteral("desk"))
     {
-        TPageReader reader(db, Engine(), Decode, desk);
+        TPageReader reader(db, Engine(), PageImageFromBytes, desk);
         for (int i = 0; i < 20; ++i) {
             TPageReader::TOutcome o = reader.ReadNext();
             if (o == TPageReader::TOutcome::NoneLeft)
@@ -145,7 +134,7 @@ TEST_F(PageTextStore, ChangedPageIsFoundByItsNewWordsOnlyAndDeletedPageIsGone)
     db.ExecuteImmediate(QStringLiteral("UPDATE IMAGEFILE SET IMAGES = IMAGES WHERE PAGENO = %1").arg(page));
     EXPECT_EQ(TPageReader::PagesLeft(db), 1);
     {
-        TPageReader reader(db, Engine(), Decode, QStringLiteral("desk"));
+        TPageReader reader(db, Engine(), PageImageFromBytes, QStringLiteral("desk"));
         EXPECT_EQ(reader.ReadNext(), TPageReader::TOutcome::Unchanged);
         EXPECT_EQ(reader.ReadNext(), TPageReader::TOutcome::NoneLeft);
     }
@@ -187,7 +176,7 @@ TEST_F(PageTextStore, ReadingStoppedHalfWayResumesWhereItStopped)
     for (const char *l : lines)
         AddPageImage(db, doc, PageBytes(QString::fromUtf8(l)));
     {
-        TPageReader first(db, Engine(), Decode, QStringLiteral("desk-1"));
+        TPageReader first(db, Engine(), PageImageFromBytes, QStringLiteral("desk-1"));
         ASSERT_EQ(first.ReadNext(), TPageReader::TOutcome::Read);
         ASSERT_EQ(first.ReadNext(), TPageReader::TOutcome::Read);
         std::atomic<bool> stop{true}; // the program closes while a page is being read

@@ -1,9 +1,8 @@
 #include "tools/borvane-admin/textcommands.h"
 
-#include "formats/bitmapgraphic.h"
 #include "formats/fileload.h"
 #include "formats/formats.h"
-#include "image/stream.h"
+#include "formats/pageimage.h"
 #include "platform/db/archive.h"
 #include "platform/db/database.h"
 #include "store/addpages.h"
@@ -55,23 +54,6 @@ bool OpenArchive(const QString &server, QStringList &args, TIBDatabase &db)
     return true;
 }
 
-std::unique_ptr<TDibGraphic> DecodePage(const QByteArray &bytes)
-{
-    auto page = std::make_unique<TBitmapGraphic>();
-    TMemoryStream stream(bytes);
-    page->LoadFromStream(stream);
-    return page;
-}
-
-QByteArray BmpBytes(TDibGraphic &image)
-{
-    TBitmapGraphic bmp;
-    bmp.Assign(&image);
-    TMemoryStream stream;
-    bmp.SaveToStream(stream);
-    return QByteArray(reinterpret_cast<const char *>(stream.Memory()), qsizetype(stream.Size()));
-}
-
 int AddPages(TIBDatabase &db, const QStringList &args)
 {
     if (args.size() < 3)
@@ -83,7 +65,7 @@ int AddPages(TIBDatabase &db, const QStringList &args)
         int count = GraphicFileImageCount(file);
         for (int i = 1; i <= count; ++i) {
             std::unique_ptr<TDibGraphic> image = LoadGraphicFile(file, i);
-            AddPageImage(db, docNo, BmpBytes(*image));
+            AddPageImage(db, docNo, PageImageBytes(*image));
             ++stored;
             std::printf("stored %s page %d of %d (%dx%d) in %s / %s\n", qPrintable(file), i, count, image->Width(),
                         image->Height(), qPrintable(args[0]), qPrintable(args[1]));
@@ -102,7 +84,7 @@ int ReadPages(TIBDatabase &db, const QStringList &args)
         TPageReader::MarkAllForReading(db);
     RegisterAllFormats();
     TOcrEngine engine;
-    TPageReader reader(db, engine, DecodePage, DeskName());
+    TPageReader reader(db, engine, PageImageFromBytes, DeskName());
     const int total = TPageReader::PagesLeft(db);
     int read = 0, unchanged = 0, failed = 0, words = 0;
     QElapsedTimer clock;
