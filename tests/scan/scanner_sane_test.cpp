@@ -21,8 +21,8 @@
 #include "image/dibgraphic.h"
 #include "platform/core/globalmem.h"
 #include "platform/twain/saneoptions.h"
-#include "tools/borvane-img/scancommand.h"
 #include "scan/scanner.h"
+#include "tools/borvane-img/scancommand.h"
 
 namespace {
 
