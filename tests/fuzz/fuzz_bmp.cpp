@@ -1,4 +1,5 @@
-// Feeds arbitrary bytes to the BMP reader (frame, glue and the Qt fallback).
+// Feeds arbitrary bytes to the BMP reader (the codec frame, its glue, and our
+// reader of platform bitmaps for the variants the frame refuses).
 // Whatever it reads must survive a write and a second read unchanged.
 #include "formats/bitmapgraphic.h"
 
@@ -8,8 +9,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     static const bool init = [] {
-        // Keep images small enough that a run explores rather than allocates
-        // (Qt's fallback reader is held to the same limit).
+        // Keep images small enough that a run explores rather than allocates.
         SetImageMemoryLimit(size_t(64) << 20);
         return true;
     }();
