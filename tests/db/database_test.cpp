@@ -1,6 +1,8 @@
 // The dataset layer's own rules, on a real embedded database.
 #include <gtest/gtest.h>
 
+#include "tests/support/throws.h"
+
 #include <functional>
 
 #include "platform/db/create.h"
@@ -194,12 +196,7 @@ TEST_F(Dataset, ServerErrorsCarryTheServerMessage)
     q.Insert();
     q.FieldByName("GROUPID")->SetAsInteger(q.RowValue(1, q.FieldByName("GROUPID")->Index()).toLongLong());
     q.FieldByName("DESCRIPT")->SetAsString("ซ้ำ");
-    try {
-        q.Post();
-        FAIL() << "a duplicate key was posted";
-    } catch (const EDatabaseError &e) {
-        EXPECT_NE(QString::fromUtf8(e.what()).indexOf("PK_GROUPFILE"), -1) << e.what();
-    }
+    EXPECT_TRUE(ThrowsContaining<EDatabaseError>([&] { q.Post(); }, "PK_GROUPFILE")) << "a duplicate key was posted";
     EXPECT_EQ(q.State(), dsInsert);
     q.Cancel();
 }

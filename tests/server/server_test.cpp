@@ -4,6 +4,8 @@
 // the server's services, and a wrong password.
 #include <gtest/gtest.h>
 
+#include "tests/support/throws.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -198,12 +200,8 @@ TEST_F(ServerTest, SecondPostOfTheSameRowGetsTheEnginesConflictAndKeepsItsEdit)
     b->DocumentTableDESCRIPT->SetAsString(QStringLiteral("Contract signed by B"));
     b->DocumentTable.Post();
 
-    try {
-        a->DocumentTable.Post();
-        FAIL() << "the later post overwrote the other desk's edit";
-    } catch (const EDatabaseError &e) {
-        EXPECT_NE(std::string(e.what()).find(kUpdateConflict), std::string::npos) << e.what();
-    }
+    EXPECT_TRUE(ThrowsContaining<EDatabaseError>([&] { a->DocumentTable.Post(); }, kUpdateConflict))
+        << "the later post overwrote the other desk's edit";
     EXPECT_EQ(a->DocumentTable.State(), dsEdit);
     EXPECT_EQ(a->DocumentTableDESCRIPT->AsString(), QStringLiteral("Contract signed by A"));
 
@@ -254,12 +252,8 @@ TEST_F(ServerTest, FolderDeletedByAnotherDeskIsReportedNotLost)
 
     a->DocumentTable.Edit();
     a->DocumentTableDESCRIPT->SetAsString(QStringLiteral("typed meanwhile"));
-    try {
-        a->DocumentTable.Post();
-        FAIL() << "an update of a deleted folder passed as done";
-    } catch (const EDatabaseError &e) {
-        EXPECT_NE(std::string(e.what()).find("no longer exists"), std::string::npos) << e.what();
-    }
+    EXPECT_TRUE(ThrowsContaining<EDatabaseError>([&] { a->DocumentTable.Post(); }, "no longer exists"))
+        << "an update of a deleted folder passed as done";
     EXPECT_EQ(a->DocumentTableDESCRIPT->AsString(), QStringLiteral("typed meanwhile"));
     a->DocumentTable.Cancel();
 
@@ -388,12 +382,8 @@ TEST_F(ServerTest, RestoreNeverTouchesAnExistingDatabase)
 TEST_F(ServerTest, WrongPasswordIsRefusedWithTheEnginesMessage)
 {
     auto dm = Desk(QStringLiteral("not-the-password"));
-    try {
-        OpenLists(*dm);
-        FAIL() << "a wrong password was let in";
-    } catch (const EDatabaseError &e) {
-        EXPECT_NE(std::string(e.what()).find(kWrongLogin), std::string::npos) << e.what();
-    }
+    EXPECT_TRUE(ThrowsContaining<EDatabaseError>([&] { OpenLists(*dm); }, kWrongLogin))
+        << "a wrong password was let in";
     EXPECT_FALSE(dm->dbTambra.Connected());
     EXPECT_FALSE(dm->GroupFileTable.Active());
 

@@ -1,6 +1,8 @@
 // The filing store on a real embedded database made from the schema.
 #include <gtest/gtest.h>
 
+#include "tests/support/throws.h"
+
 #include <QDate>
 
 #include <memory>
@@ -156,12 +158,8 @@ TEST_F(FilingStore, NamesSortInThaiDictionaryOrder)
 TEST_F(FilingStore, EmptyRequiredFieldIsRefusedAndTheRowStaysInEditing)
 {
     dm->GroupFileTable.Insert();
-    try {
-        dm->GroupFileTable.Post();
-        FAIL() << "an empty cabinet name was posted";
-    } catch (const EDatabaseError &e) {
-        EXPECT_STREQ(e.what(), "Field 'ชื่อตู้เก็บเอกสาร' must have a value");
-    }
+    EXPECT_TRUE(Throws<EDatabaseError>([&] { dm->GroupFileTable.Post(); }, "Field 'ชื่อตู้เก็บเอกสาร' must have a value"))
+        << "an empty cabinet name was posted";
     EXPECT_EQ(dm->GroupFileTable.State(), dsInsert);
     dm->GroupFileTableDESCRIPT->SetAsString("ตู้");
     dm->GroupFileTable.Post();
@@ -281,12 +279,8 @@ TEST(FilingStoreMissing, MissingDatabaseIsReportedNotCrashedOn)
     TempProgramFolder empty(false);
     TdmCenter dm;
     dm.DatabasePath = empty.DatabasePath();
-    try {
-        dm.GroupFileTable.Open();
-        FAIL() << "opened a database that does not exist";
-    } catch (const EDatabaseError &e) {
-        EXPECT_NE(QString::fromUtf8(e.what()).indexOf("TAMBRA.GDB"), -1) << e.what();
-    }
+    EXPECT_TRUE(ThrowsContaining<EDatabaseError>([&] { dm.GroupFileTable.Open(); }, "TAMBRA.GDB"))
+        << "opened a database that does not exist";
     EXPECT_FALSE(dm.GroupFileTable.Active());
     EXPECT_FALSE(dm.dbTambra.Connected());
     EXPECT_THROW(dm.DocumentTable.Open(), EDatabaseError);
