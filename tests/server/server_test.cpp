@@ -13,7 +13,7 @@
 
 #include "platform/db/archive.h"
 #include "platform/db/database.h"
-#include "platform/db/serverbackup.h"
+#include "store/serverbackup.h"
 #include "store/dmcenter.h"
 #include "tests/server/firebirdserver.h"
 #include "tests/server/pagebytes.h"

@@ -1,0 +1,59 @@
+#include "store/archivevalidation.h"
+
+#include <QRegularExpression>
+
+#include "platform/db/database.h"
+
+TValidationResult ValidationFromReport(const QStringList &lines)
+{
+    // "-	Number of database page warnings	: 3921"
+    static const QRegularExpression count(QStringLiteral("Number of ([^:]*?)\\s*:\\s*(\\d+)"));
+    TValidationResult r;
+    r.Report = lines;
+    for (const QString &line : lines) {
+        const QRegularExpressionMatch m = count.match(line);
+        if (!m.hasMatch())
+            continue;
+        const QString kind = m.captured(1).simplified();
+        const qint64 n = m.captured(2).toLongLong();
+        if (kind.contains(QLatin1String("warning"), Qt::CaseInsensitive)) {
+            if (kind.contains(QLatin1String("page"), Qt::CaseInsensitive))
+                r.PageWarnings += n;
+        } else if (n > 0) {
+            r.Errors << QStringLiteral("%1: %2").arg(kind).arg(n);
+        }
+    }
+    return r;
+}
+
+TValidationResult ValidateArchive(const TIBDatabase &db, const QStringList &loginParams, const TServiceReport &report)
+{
+    TIBValidationService service;
+    service.DatabaseName = db.Path;
+    PrepareService(service, db.Server, loginParams);
+    QStringList lines;
+    WithAttached(service, [&] {
+        service.ServiceStart();
+        ReadServiceReport(
+            service,
+            [&](const QString &line) {
+                lines << line;
+                if (report.Line)
+                    report.Line(line);
+            },
+            QString());
+    });
+    TValidationResult r = ValidationFromReport(lines);
+    TIBDatabase probe;
+    probe.Path = db.Path;
+    probe.Server = db.Server;
+    probe.UserName = db.UserName;
+    probe.Password = db.Password;
+    TIBQuery q(&probe);
+    q.SelectSQL = QStringLiteral("SELECT MON$PAGE_SIZE FROM MON$DATABASE");
+    q.Open();
+    r.PageSize = q.Fields()[0]->AsInteger();
+    q.Close();
+    probe.Disconnect();
+    return r;
+}
