@@ -32,28 +32,47 @@ TValidationResult ValidateArchive(const TIBDatabase &db, const QStringList &logi
     service.DatabaseName = db.Path;
     PrepareService(service, db.Server, loginParams);
     QStringList lines;
-    WithAttached(service, [&] {
-        service.ServiceStart();
-        ReadServiceReport(
-            service,
-            [&](const QString &line) {
-                lines << line;
-                if (report.Line)
-                    report.Line(line);
-            },
-            QString());
-    });
+    QString stopped;
+    try {
+        WithAttached(service, [&] {
+            service.ServiceStart();
+            ReadServiceReport(
+                service,
+                [&](const QString &line) {
+                    lines << line;
+                    if (report.Line)
+                        report.Line(line);
+                },
+                QString());
+        });
+    } catch (const EDatabaseError &e) {
+        const QStringList message = QString::fromUtf8(e.what()).split(QLatin1Char('\n'));
+        // The engine hands its summary back as the service's status when it
+        // counted anything; damage it cannot walk past ends the validation
+        // with its own error instead. Either is the finding, not a failure
+        // to check.
+        if (ValidationFromReport(message).Report.filter(QStringLiteral("Number of ")).isEmpty())
+            stopped = QString::fromUtf8(e.what());
+        else
+            lines += message;
+    }
     TValidationResult r = ValidationFromReport(lines);
+    if (!stopped.isEmpty())
+        r.Errors << QStringLiteral("the validation stopped at damage: ") + stopped.simplified();
     TIBDatabase probe;
     probe.Path = db.Path;
     probe.Server = db.Server;
     probe.UserName = db.UserName;
     probe.Password = db.Password;
-    TIBQuery q(&probe);
-    q.SelectSQL = QStringLiteral("SELECT MON$PAGE_SIZE FROM MON$DATABASE");
-    q.Open();
-    r.PageSize = q.Fields()[0]->AsInteger();
-    q.Close();
+    try {
+        TIBQuery q(&probe);
+        q.SelectSQL = QStringLiteral("SELECT MON$PAGE_SIZE FROM MON$DATABASE");
+        q.Open();
+        r.PageSize = q.Fields()[0]->AsInteger();
+        q.Close();
+    } catch (const EDatabaseError &) {
+        // A database too damaged to open says so in its errors already.
+    }
     probe.Disconnect();
     return r;
 }
