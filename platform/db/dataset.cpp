@@ -404,6 +404,7 @@ void TDataSet::Edit()
     InternalEdit();
     editRow_ = rows_[visible_[cur_]];
     oldRow_ = editRow_;
+    oldRowIsStored_ = false;
     state_ = dsEdit;
     Notify(TDataEvent::StateChanged);
 }
@@ -423,7 +424,15 @@ void TDataSet::Post()
     if (BeforePost)
         BeforePost(*this);
     bool inserting = state_ == dsInsert;
-    InternalPost(inserting);
+    try {
+        InternalPost(inserting);
+    } catch (const EUpdateConflict &) {
+        // The edit stays, now with the other user's values where this one
+        // changed nothing: the form shows them.
+        Notify(TDataEvent::RecordChanged);
+        throw;
+    }
+    oldRowIsStored_ = false;
     // Keep blobs as ids: their bytes are read again when asked for.
     rows_[visible_[cur_]] = editRow_;
     editRow_.clear();
@@ -449,6 +458,9 @@ void TDataSet::Cancel()
     }
     if (state_ == dsEdit) {
         InternalEndEdit();
+        if (oldRowIsStored_)
+            rows_[visible_[cur_]] = oldRow_;
+        oldRowIsStored_ = false;
         editRow_.clear();
         oldRow_.clear();
         state_ = dsBrowse;

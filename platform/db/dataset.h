@@ -130,6 +130,9 @@ protected:
     std::vector<Row> rows_; // all fetched rows
     Row editRow_;           // the row being edited or inserted
     Row oldRow_;            // the values before editing
+    // oldRow_ was read again from the database when a post met another
+    // user's change: Cancel then shows that version instead of the buffered one.
+    bool oldRowIsStored_ = false;
     QStringList selectParamNames_;
     std::vector<QVariant> params_;
     std::vector<int> fieldOfColumn_; // column -> field index
