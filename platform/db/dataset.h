@@ -17,6 +17,12 @@ class TIBDatabase;
 
 enum TDataSetState { dsInactive, dsBrowse, dsEdit, dsInsert };
 
+// text cut to at most size characters (code points), at the end of the last
+// whole character cluster that fits.
+QString CutToCharacters(const QString &text, int size);
+// Index of the first control character (NUL, TAB, ESC, DEL, C1 ...); -1 when none.
+int FirstControlCharacter(const QString &text);
+
 // A buffered, updatable dataset: all rows of the select are fetched on open
 // (blobs only when asked for), edits go through the insert, update and delete
 // statements with :NAME and :OLD_NAME parameters.
