@@ -21,6 +21,14 @@ const std::pair<const char *, QStringList> kColumns[] = {
 
 } // namespace
 
+void PointLike(TIBDatabase &db, const TIBDatabase &like, const QString &path)
+{
+    db.Path = path;
+    db.Server = like.Server;
+    db.UserName = like.UserName;
+    db.Password = like.Password;
+}
+
 QStringList MissingSchemaOf(TIBDatabase &db)
 {
     TIBQuery q(&db);

@@ -7,6 +7,9 @@
 
 class TIBDatabase;
 
+// Points db at path on the server and with the log-in of like.
+void PointLike(TIBDatabase &db, const TIBDatabase &like, const QString &path);
+
 // The tables and columns of the filing store that db lacks ("DOCUMENT.ONDATE",
 // "GROUPFILE"); empty when it has them all. Connects db.
 QStringList MissingSchemaOf(TIBDatabase &db);

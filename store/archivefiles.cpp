@@ -36,7 +36,7 @@ void CreatePrivateFile(const QString &path, mode_t mode)
 {
     // Made with no bits for others from the start, then given exactly the
     // wanted ones: the umask could only take bits away.
-    int fd = ::open(Native(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode & 0600);
+    int fd = ::open(Native(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, mode & 0600);
     if (fd < 0)
         Fail("Cannot create", path);
     if (::fchmod(fd, mode) != 0) {
@@ -116,16 +116,20 @@ QString KeepBeside(const QString &target, const QDateTime &when)
     }
 }
 
+void RemoveWorkPath(const QString &path)
+{
+    const QFileInfo info(path);
+    // A link is removed itself, never what it points at.
+    if (info.isDir() && !info.isSymLink())
+        QDir(path).removeRecursively();
+    else if (info.exists() || info.isSymLink())
+        QFile::remove(path);
+}
+
 void RemoveLeftovers(const QString &programFolder)
 {
     const QDir dir(programFolder);
-    for (const char *name : {kBackupWorkFileName, kRestoreWorkFileName}) {
-        const QString path = dir.filePath(QLatin1String(name));
-        const QFileInfo info(path);
-        if (info.isDir() && !info.isSymLink())
-            QDir(path).removeRecursively();
-        else if (info.exists() || info.isSymLink())
-            QFile::remove(path);
-    }
+    for (const char *name : {kBackupWorkFileName, kRestoreWorkFileName})
+        RemoveWorkPath(dir.filePath(QLatin1String(name)));
     QFile::remove(dir.filePath(QLatin1String(kBackupFileName)) + QStringLiteral(".manifest.new"));
 }

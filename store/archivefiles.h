@@ -37,6 +37,9 @@ void ReplaceFile(const QString &work, const QString &target);
 // Returns the kept file's path. Raises EDatabaseError.
 QString KeepBeside(const QString &target, const QDateTime &when);
 
+// Removes a work file or folder (a link itself, not what it points at).
+void RemoveWorkPath(const QString &path);
+
 // Removes what a backup or restore killed in its middle left in
 // programFolder (its work files); never touches a finished file.
 void RemoveLeftovers(const QString &programFolder);

@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 
 #include "platform/db/database.h"
+#include "store/archivecheck.h"
 
 TValidationResult ValidationFromReport(const QStringList &lines)
 {
@@ -60,10 +61,7 @@ TValidationResult ValidateArchive(const TIBDatabase &db, const QStringList &logi
     if (!stopped.isEmpty())
         r.Errors << QStringLiteral("the validation stopped at damage: ") + stopped.simplified();
     TIBDatabase probe;
-    probe.Path = db.Path;
-    probe.Server = db.Server;
-    probe.UserName = db.UserName;
-    probe.Password = db.Password;
+    PointLike(probe, db, db.Path);
     try {
         TIBQuery q(&probe);
         q.SelectSQL = QStringLiteral("SELECT MON$PAGE_SIZE FROM MON$DATABASE");

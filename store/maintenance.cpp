@@ -17,13 +17,7 @@ namespace {
 // and keeps others out until the run is over.
 class DatabaseHold {
 public:
-    DatabaseHold(const TIBDatabase &db, const QString &path)
-    {
-        hold_.Path = path;
-        hold_.Server = db.Server;
-        hold_.UserName = db.UserName;
-        hold_.Password = db.Password;
-    }
+    DatabaseHold(const TIBDatabase &db, const QString &path) { PointLike(hold_, db, path); }
     void Take() { hold_.Connect(); }
     // For a restore: a file that is not a database (damaged, emptied,
     // something else) is what a restore is for, and nobody can have it open.
@@ -215,10 +209,7 @@ TRestoreResult RestoreDatabase(TIBRestoreService &service, const TIBDatabase &db
         if (!QFileInfo(work).isFile())
             throw EDatabaseError("The restore service made no file " + work.toStdString());
         TIBDatabase restored;
-        restored.Path = work;
-        restored.Server = db.Server;
-        restored.UserName = db.UserName;
-        restored.Password = db.Password;
+        PointLike(restored, db, work);
         try {
             result.Rows = CheckRestoredArchive(restored, manifest ? &*manifest : nullptr);
         } catch (...) {
@@ -236,10 +227,10 @@ TRestoreResult RestoreDatabase(TIBRestoreService &service, const TIBDatabase &db
         try {
             service.Detach();
         } catch (...) {}
-        QDir(workDir).removeRecursively();
+        RemoveWorkPath(workDir);
         throw;
     }
-    QDir(workDir).removeRecursively();
+    RemoveWorkPath(workDir);
     hold.Release();
     result.Verified = manifest.has_value();
     if (!manifest)

@@ -163,6 +163,23 @@ TEST_F(Maintenance, BackupAndRestoreKeepEveryRowAndBlobByteForByte)
     EXPECT_EQ(Contents(dm->dbTambra), before);
 }
 
+TEST_F(Maintenance, RestoringABackupWithoutAManifestSaysItCannotBeVerified)
+{
+    Fill();
+    TIBBackupService backup;
+    BackupDatabase(backup, dm->dbTambra, folder.Path(), {});
+    ASSERT_TRUE(QFile::remove(ManifestPathOf(Gbk()))); // as an older Borvane left it
+    const QList<QVariantList> before = Contents(dm->dbTambra);
+    boxes.answers = {mrYes, mrOk};
+    form->mnuRestoreClick();
+    ASSERT_EQ(boxes.boxes.size(), 2u);
+    EXPECT_TRUE(boxes.boxes[1].text.startsWith(QStringLiteral("ดึงข้อมูลที่สำรองกลับมาใช้เรียบร้อยแล้ว")));
+    EXPECT_TRUE(boxes.boxes[1].text.endsWith(
+        QStringLiteral("แฟ้มสำรองนี้ไม่มีแฟ้มรับรอง จึงตรวจไม่ได้ว่าข้อมูลครบตามที่สำรองไว้")))
+        << boxes.boxes[1].text.toStdString();
+    EXPECT_EQ(Contents(dm->dbTambra), before);
+}
+
 TEST_F(Maintenance, NoToAnyQuestionChangesNothing)
 {
     Fill();
