@@ -15,7 +15,7 @@
 #include "store/addpages.h"
 #include "store/dmcenter.h"
 #include "store/pagereader.h"
-#include "tests/ocr/textimage.h"
+#include "tests/support/textimage.h"
 #include "tests/support/tempdb.h"
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include "image/dibgraphic.h"
 #include "ocr/ocrengine.h"
-#include "tests/ocr/textimage.h"
+#include "tests/support/textimage.h"
 
 namespace {
 

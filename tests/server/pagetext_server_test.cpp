@@ -12,7 +12,7 @@
 #include "platform/db/create.h"
 #include "platform/db/database.h"
 #include "schema/tambraschema.h"
-#include "tests/ocr/textimage.h"
+#include "tests/support/textimage.h"
 #include "tests/server/firebirdserver.h"
 
 namespace {

@@ -18,7 +18,7 @@
 #include "store/pagereader.h"
 #include "store/pagetext.h"
 #include "store/textsearch.h"
-#include "tests/ocr/textimage.h"
+#include "tests/support/textimage.h"
 #include "tests/support/tempdb.h"
 
 namespace {

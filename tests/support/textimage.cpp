@@ -1,4 +1,4 @@
-#include "tests/ocr/textimage.h"
+#include "tests/support/textimage.h"
 
 #include <QFont>
 #include <QFontMetrics>
