@@ -20,6 +20,8 @@ import tempfile
 #   imageview -> formats -> transforms -> image -> platform/core
 #   print -> image; scan -> image, platform/twain
 #   app, viewer, tools -> store -> platform/db -> platform/core
+#   store -> ocr -> image: the page text store indexes text by the ocr folder's
+#   normalisation and keeps the engine's words
 # formats uses transforms in one place: the TIFF reader turns files that store
 # white as zero with the negative transform, the one definition of inverting
 # an image; transforms never include formats. platform/ui holds the widgets
@@ -35,7 +37,8 @@ LAYERS = {
     "transforms/dialogs": ["transforms"],
     "transforms": ["image"],
     "image": ["platform/core"],
-    "store": ["platform/db", "schema"],
+    "store": ["platform/db", "schema", "ocr"],
+    "ocr": ["image"],
     "platform/ui": ["platform/db"],
     "platform/db": ["platform/core"],
     "platform/twain": ["platform/core"],

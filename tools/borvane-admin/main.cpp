@@ -9,6 +9,8 @@
 //   borvane-admin check FOLDER    the engine's validation of FOLDER/TAMBRA.GDB (verifycommands.h)
 //   borvane-admin --server HOST[/PORT]:DATABASE create|backup|restore|empty ...
 //                                 the same on a Firebird server (servercommands.h)
+//   borvane-admin add-pages|ocr|search|upgrade ...
+//                                 the words on the pages (textcommands.h)
 //
 // backup, restore and empty run the very code of the program's menu commands
 // and print the service's report. On failure the engine's message goes to
@@ -25,6 +27,7 @@
 #include "store/createstore.h"
 #include "store/maintenance.h"
 #include "tools/borvane-admin/servercommands.h"
+#include "tools/borvane-admin/textcommands.h"
 #include "tools/borvane-admin/verifycommands.h"
 
 namespace {
@@ -34,6 +37,7 @@ int Usage()
     std::fprintf(stderr, "usage: borvane-admin create|backup|restore|empty|check FOLDER\n");
     std::fprintf(stderr, "       borvane-admin verify BACKUP [--verbose]\n");
     std::fprintf(stderr, "       borvane-admin --server HOST[/PORT]:DATABASE COMMAND ...\n");
+    std::fprintf(stderr, "       borvane-admin add-pages|ocr|search|upgrade ... (borvane-admin ocr for more)\n");
     return 2;
 }
 
@@ -112,7 +116,10 @@ int Run(int argc, char **argv)
     if (args.isEmpty())
         return Usage();
     try {
-        if (QString server = TakeServerOption(args); !server.isEmpty())
+        QString server = TakeServerOption(args);
+        if (IsTextCommand(args.value(0)))
+            return RunTextCommand(server, args);
+        if (!server.isEmpty())
             return RunServerCommand(server, args);
         if (args[0] == QLatin1String("create") && args.size() == 2)
             return Create(args[1]);
