@@ -16,6 +16,7 @@ PKGS=(
   xvfb xauth poppler-utils imagemagick netpbm xdotool libvips-tools python3 python3-pil
   clang libclang-rt-14-dev
   libtiff-tools libjpeg-turbo-progs
+  libqpdf-dev qpdf
 )
 missing=()
 for p in "${PKGS[@]}"; do

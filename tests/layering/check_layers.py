@@ -17,14 +17,16 @@ import tempfile
 # those build on. Top to bottom:
 #   app -> viewer -> imageview, print, scan -> formats -> transforms -> image -> platform/core
 #   app, viewer, tools -> store -> platform/db
+#   viewer, tools -> pdf -> formats, store (PDF files from pages, no windows)
 # formats may use transforms (a TIFF's inverted pages go through the negative
 # transform); transforms never include formats. platform/ui is for the windows:
 # app, viewer, print, scan and the transform dialogs, which the viewer's Image
 # menu shows. platform/twain is for scan.
 LAYERS = {
     "app": ["viewer", "store", "platform/ui"],
-    "viewer": ["imageview", "print", "scan", "transforms/dialogs", "store", "platform/ui"],
-    "tools": ["scan", "store", "schema"],
+    "viewer": ["imageview", "print", "scan", "transforms/dialogs", "pdf", "store", "platform/ui"],
+    "tools": ["scan", "pdf", "store", "schema"],
+    "pdf": ["formats", "store"],
     "imageview": ["formats"],
     "print": ["formats", "platform/ui"],
     "scan": ["formats", "platform/twain", "platform/ui"],
