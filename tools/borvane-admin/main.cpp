@@ -7,6 +7,8 @@
 //   borvane-admin empty FOLDER    deletes every cabinet, folder, page and file
 //   borvane-admin --server HOST[/PORT]:DATABASE create|backup|restore|empty ...
 //                                 the same on a Firebird server (servercommands.h)
+//   borvane-admin export-pdf FOLDER|--server ... CABINET FOLDER OUT.pdf
+//                                 a stored folder as one PDF file (exportpdf.h)
 //
 // backup, restore and empty run the very code of the program's menu commands
 // and print the service's report. On failure the engine's message goes to
@@ -22,13 +24,15 @@
 #include "platform/db/services.h"
 #include "store/createstore.h"
 #include "store/maintenance.h"
+#include "tools/borvane-admin/exportpdf.h"
 #include "tools/borvane-admin/servercommands.h"
 
 namespace {
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: borvane-admin create|backup|restore|empty FOLDER\n");
+    std::fprintf(stderr, "usage: borvane-admin create|backup|restore|empty FOLDER\n"
+                         "       borvane-admin export-pdf FOLDER|--server HOST[/PORT]:DATABASE CABINET FOLDER OUT.pdf\n");
     return 2;
 }
 
@@ -102,6 +106,8 @@ int Run(int argc, char **argv)
     if (args.isEmpty())
         return Usage();
     try {
+        if (args[0] == QLatin1String("export-pdf"))
+            return RunExportPdf(args.mid(1));
         if (QString server = TakeServerOption(args); !server.isEmpty())
             return RunServerCommand(server, args);
         if (args[0] == QLatin1String("create") && args.size() == 2)
