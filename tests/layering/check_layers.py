@@ -18,6 +18,8 @@ import tempfile
 #   app -> viewer -> imageview, print, scan -> formats -> transforms -> image -> platform/core
 #   app, viewer, tools -> store -> platform/db
 #   viewer, tools -> pdf -> formats, store (PDF files from pages, no windows)
+# store -> ocr -> image: the page text store indexes text by the ocr folder's
+# normalisation.
 # formats may use transforms (a TIFF's inverted pages go through the negative
 # transform); transforms never include formats. platform/ui is for the windows:
 # app, viewer, print, scan and the transform dialogs, which the viewer's Image
@@ -34,7 +36,8 @@ LAYERS = {
     "transforms/dialogs": ["transforms", "platform/ui"],
     "transforms": ["image"],
     "image": ["platform/core"],
-    "store": ["platform/db", "schema"],
+    "store": ["platform/db", "schema", "ocr"],
+    "ocr": ["image"],
     "platform/ui": ["platform/db"],
     "platform/db": ["platform/core"],
     "platform/twain": ["platform/core"],

@@ -9,6 +9,8 @@
 //                                 the same on a Firebird server (servercommands.h)
 //   borvane-admin export-pdf FOLDER|--server ... CABINET FOLDER OUT.pdf
 //                                 a stored folder as one PDF file (exportpdf.h)
+//   borvane-admin add-pages|ocr|search|upgrade ...
+//                                 the words on the pages (textcommands.h)
 //
 // backup, restore and empty run the very code of the program's menu commands
 // and print the service's report. On failure the engine's message goes to
@@ -26,12 +28,14 @@
 #include "store/maintenance.h"
 #include "tools/borvane-admin/exportpdf.h"
 #include "tools/borvane-admin/servercommands.h"
+#include "tools/borvane-admin/textcommands.h"
 
 namespace {
 
 int Usage()
 {
     std::fprintf(stderr, "usage: borvane-admin create|backup|restore|empty FOLDER\n"
+                         "       borvane-admin add-pages|ocr|search|upgrade ... (borvane-admin ocr for more)\n"
                          "       borvane-admin export-pdf FOLDER|--server HOST[/PORT]:DATABASE CABINET FOLDER OUT.pdf\n");
     return 2;
 }
@@ -108,7 +112,10 @@ int Run(int argc, char **argv)
     try {
         if (args[0] == QLatin1String("export-pdf"))
             return RunExportPdf(args.mid(1));
-        if (QString server = TakeServerOption(args); !server.isEmpty())
+        QString server = TakeServerOption(args);
+        if (IsTextCommand(args.value(0)))
+            return RunTextCommand(server, args);
+        if (!server.isEmpty())
             return RunServerCommand(server, args);
         if (args[0] == QLatin1String("create") && args.size() == 2)
             return Create(args[1]);
