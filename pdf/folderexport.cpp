@@ -4,6 +4,7 @@
 #include "pdf/pdfdocument.h"
 #include "pdf/pdferror.h"
 #include "platform/db/database.h"
+#include "store/pagetext.h"
 
 #include <QProcessEnvironment>
 
@@ -84,7 +85,8 @@ bool ExportFolderPdf(TIBDatabase &db, const TStoredFolder &folder, const QString
             throw EPdfError("Page " + std::to_string(done + 1) + " of " + folder.Name.toStdString()
                             + " cannot be read: " + e.what());
         }
-        doc.AddPage(page, how.Words ? how.Words(pageNo->AsInteger()) : std::vector<TPdfWord>{});
+        const int64_t number = pageNo->AsInteger();
+        doc.AddPage(page, how.Words ? how.Words(number) : StoredPageWords(db, folder.DocNo, number));
     }
     if (how.Progress && !how.Progress(total, total))
         return false;
@@ -95,6 +97,18 @@ bool ExportFolderPdf(TIBDatabase &db, const TStoredFolder &folder, const QString
     info.Modified = QDateTime::currentDateTime();
     doc.Save(fileName, info);
     return true;
+}
+
+std::vector<TPdfWord> StoredPageWords(TIBDatabase &db, int64_t docNo, int64_t pageNo)
+{
+    std::vector<TPdfWord> words;
+    const std::optional<TPageText> text = ReadPageText(db, int(docNo), int(pageNo));
+    if (!text || text->Stale)
+        return words;
+    words.reserve(text->Words.size());
+    for (const TOcrWord &w : text->Words)
+        words.push_back({w.Text, w.Box});
+    return words;
 }
 
 QString DefaultPdfAuthor()

@@ -42,7 +42,8 @@ std::vector<int64_t> StoredPageNumbers(TIBDatabase &db, int64_t docNo);
 struct TFolderExport {
     TPdfImageOptions Image;
     QString Author;
-    // The words of a stored page; unset or empty: the page has no text layer.
+    // The words of a stored page; unset: the words the store holds for it
+    // (StoredPageWords). A page without words has no text layer.
     std::function<std::vector<TPdfWord>(int64_t pageNo)> Words;
     // Called before each page (done = pages written so far) and once at the
     // end; returning false stops the export and writes nothing.
@@ -54,6 +55,10 @@ struct TFolderExport {
 // Returns false when Progress cancelled it. Raises EPdfError for a folder
 // without pages or a page that cannot be read or written.
 bool ExportFolderPdf(TIBDatabase &db, const TStoredFolder &folder, const QString &fileName, const TFolderExport &how);
+
+// The words read on a stored page, in reading order; none when the page has
+// not been read, or has changed since (its words would not lie on it).
+std::vector<TPdfWord> StoredPageWords(TIBDatabase &db, int64_t docNo, int64_t pageNo);
 
 // The author written into exported files: the user's log-in name.
 QString DefaultPdfAuthor();

@@ -38,9 +38,12 @@ void TViewForm::ExportPdfMenuClick()
                                  {QStringLiteral("Exporting the folder's pages ..."), QStringLiteral("Cancel")});
         return;
     }
-    // The page as shown, changes not yet stored included.
+    // The page as shown, changes not yet stored included; its stored words
+    // only while it is the stored page unchanged.
+    const bool stored = storedPages && dm.ImageFileTable.State() == dsBrowse && UndoGraphic->Empty();
     TPdfDocument doc;
-    doc.AddPage(*shown);
+    doc.AddPage(*shown, stored ? StoredPageWords(dm.dbTambra, folder.DocNo, dm.ImageFileTablePAGENO->AsInteger())
+                               : std::vector<TPdfWord>{});
     TPdfInfo info;
     info.Title = folder.Name;
     info.Author = DefaultPdfAuthor();

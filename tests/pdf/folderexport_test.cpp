@@ -16,6 +16,7 @@
 #include "pdf/pdferror.h"
 #include "platform/db/database.h"
 #include "store/dmcenter.h"
+#include "store/pagetext.h"
 #include "tests/pdf/poppler.h"
 #include "tests/support/borvaneimg.h"
 #include "tests/support/randomimage.h"
@@ -146,6 +147,49 @@ TEST_F(FolderExportTest, MixedFolderComesBackPageForPage)
     EXPECT_EQ(PdfText(file, {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1")})
                   .simplified(),
               QString());
+}
+
+// Without words of its own the export takes the words the store holds: on
+// pages read and unchanged since, not on a page written after its reading.
+TEST_F(FolderExportTest, StoredWordsBecomeTheTextLayer)
+{
+    AddFolder(QStringLiteral("อ่านแล้ว"));
+    AddPage(Page(ifBlackWhite, 400, 300, 100));
+    AddPage(Page(ifBlackWhite, 400, 300, 100));
+    TIBDatabase &db = dm->dbTambra;
+    const TStoredFolder stored = FindStoredFolder(db, QStringLiteral("ตู้บัญชี"), QStringLiteral("อ่านแล้ว"));
+    const std::vector<int64_t> numbers = StoredPageNumbers(db, stored.DocNo);
+    ASSERT_EQ(numbers.size(), 2u);
+    const QString read[] = {QStringLiteral("สัญญาซื้อขาย ที่ดิน"), QStringLiteral("page two")};
+    for (int i = 0; i < 2; ++i) {
+        TOcrResult result;
+        result.Text = read[i];
+        int x = 20;
+        for (const QString &w : read[i].split(QLatin1Char(' '))) {
+            result.Words.push_back({w, QRect(x, 40, 20 * int(w.size()), 30), 90});
+            x += 20 * int(w.size()) + 15;
+        }
+        ASSERT_TRUE(dm->ImageFileTable.Locate(QStringLiteral("PAGENO"), qlonglong(numbers[i])));
+        ASSERT_TRUE(StorePageText(db, int(stored.DocNo), int(numbers[i]), QStringLiteral("test"),
+                                  PageImageSum(dm->ImageFileTableIMAGES->Value().toByteArray()), result));
+    }
+    const QString file = Out("read.pdf");
+    ASSERT_TRUE(ExportFolderPdf(db, stored, file, {}));
+    const QStringList pagesText = PdfText(file).split(QLatin1Char('\f'));
+    ASSERT_GE(pagesText.size(), 2);
+    EXPECT_EQ(pagesText[0].simplified(), read[0]);
+    EXPECT_EQ(pagesText[1].simplified(), read[1]);
+
+    // Page 2 written again: its words no longer lie on it.
+    ASSERT_TRUE(dm->ImageFileTable.Locate(QStringLiteral("PAGENO"), qlonglong(numbers[1])));
+    dm->ImageFileTable.Edit();
+    TMemoryStream bmp;
+    WriteBmp(*Page(ifBlackWhite, 400, 300, 100), bmp);
+    dm->ImageFileTableIMAGES->SetAsBytes(QByteArray(reinterpret_cast<const char *>(bmp.Memory()), qsizetype(bmp.Size())));
+    dm->ImageFileTable.Post();
+    EXPECT_TRUE(StoredPageWords(db, stored.DocNo, numbers[1]).empty());
+    ASSERT_TRUE(ExportFolderPdf(db, stored, file, {}));
+    EXPECT_EQ(PdfText(file).split(QLatin1Char('\f'))[1].simplified(), QString());
 }
 
 // Cancelling at any page writes nothing and leaves an older file as it was.
