@@ -15,7 +15,7 @@ void TMainForm::mnuExportPdfClick()
     }
     if (!FolderPasswordGiven())
         return;
-    const TStoredFolder folder = CurrentStoredFolder(dm.DocumentTable);
+    const TStoredFolder folder = StoredFolderOf(dm.DocumentTable);
     if (StoredPageNumbers(dm.dbTambra, folder.DocNo).empty()) {
         ShowMessage(QStringLiteral("แฟ้มเอกสารนี้ไม่มีภาพเอกสาร"));
         return;

@@ -39,14 +39,18 @@ TStoredFolder FindStoredFolder(TIBDatabase &db, const QString &cabinet, const QS
     folders.query.Open();
     if (folders.query.IsEmpty())
         throw EPdfError("No folder is named " + folder.toStdString() + " in the cabinet " + cabinet.toStdString());
-    TDataSet &row = folders.query;
-    TStoredFolder found;
-    found.DocNo = row.FieldByName(QStringLiteral("DOCNO"))->AsInteger();
-    found.Name = row.FieldByName(QStringLiteral("DESCRIPT"))->AsString();
-    found.OnDate = row.FieldByName(QStringLiteral("ONDATE"))->Value().toDateTime();
-    found.Protected = row.FieldByName(QStringLiteral("ISPASSWD"))->AsString() == QLatin1String("Y");
-    found.Password = row.FieldByName(QStringLiteral("PASSWD"))->AsString();
-    return found;
+    return StoredFolderOf(folders.query);
+}
+
+TStoredFolder StoredFolderOf(TDataSet &row)
+{
+    TStoredFolder folder;
+    folder.DocNo = row.FieldByName(QStringLiteral("DOCNO"))->AsInteger();
+    folder.Name = row.FieldByName(QStringLiteral("DESCRIPT"))->AsString();
+    folder.OnDate = row.FieldByName(QStringLiteral("ONDATE"))->Value().toDateTime();
+    folder.Protected = row.FieldByName(QStringLiteral("ISPASSWD"))->AsString() == QLatin1String("Y");
+    folder.Password = row.FieldByName(QStringLiteral("PASSWD"))->AsString();
+    return folder;
 }
 
 std::vector<int64_t> StoredPageNumbers(TIBDatabase &db, int64_t docNo)

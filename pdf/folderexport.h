@@ -18,6 +18,7 @@
 #include "pdf/pageimage.h"
 #include "pdf/textlayer.h"
 
+class TDataSet;
 class TIBDatabase;
 
 struct TStoredFolder {
@@ -36,6 +37,8 @@ struct TStoredFolder {
 // "No cabinet ..." / "No folder ..." when either is missing, and
 // EDatabaseError for the database's own failures.
 TStoredFolder FindStoredFolder(TIBDatabase &db, const QString &cabinet, const QString &folder);
+// The folder of a DOCUMENT row (DocumentTable's current row, for one).
+TStoredFolder StoredFolderOf(TDataSet &row);
 // The folder's page numbers, in the order the pages were filed.
 std::vector<int64_t> StoredPageNumbers(TIBDatabase &db, int64_t docNo);
 

@@ -67,15 +67,14 @@ std::string ToUnicodeMap(const std::vector<char32_t> &characters)
 
 } // namespace
 
-TTextLayerFonts::TTextLayerFonts(QPDF &pdf) : pdf_(pdf)
-{
-    // The one glyph: advance only, nothing drawn.
-    glyph_ = pdf_.makeIndirectObject(
-        QPDFObjectHandle::newStream(&pdf_, std::to_string(kGlyphWidth) + " 0 0 0 0 0 d1\n"));
-}
+TTextLayerFonts::TTextLayerFonts(QPDF &pdf) : pdf_(pdf) {}
 
 QPDFObjectHandle TTextLayerFonts::NewFont()
 {
+    // The one glyph of every font, made with the first: advance only, nothing drawn.
+    if (fonts_.empty())
+        glyph_ = pdf_.makeIndirectObject(
+            QPDFObjectHandle::newStream(&pdf_, std::to_string(kGlyphWidth) + " 0 0 0 0 0 d1\n"));
     QPDFObjectHandle font = QPDFObjectHandle::parse("<< /Type /Font /Subtype /Type3"
                                                     " /FontBBox [0 -200 500 800]"
                                                     " /FontMatrix [0.001 0 0 0.001 0 0]"

@@ -29,7 +29,7 @@ void TViewForm::ExportPdfMenuClick()
         allPages = answer == mrYes;
     }
 
-    const TStoredFolder folder = CurrentStoredFolder(dm.DocumentTable);
+    const TStoredFolder folder = StoredFolderOf(dm.DocumentTable);
     const QString fileName = AskPdfFileName(this, QStringLiteral("Export PDF"), ProposedPdfFileName(folder.Name));
     if (fileName.isEmpty())
         return;

@@ -7,17 +7,6 @@
 #include <QProgressDialog>
 #include <QStandardPaths>
 
-TStoredFolder CurrentStoredFolder(TDataSet &documentTable)
-{
-    TStoredFolder folder;
-    folder.DocNo = documentTable.FieldByName(QStringLiteral("DOCNO"))->AsInteger();
-    folder.Name = documentTable.FieldByName(QStringLiteral("DESCRIPT"))->AsString();
-    folder.OnDate = documentTable.FieldByName(QStringLiteral("ONDATE"))->Value().toDateTime();
-    folder.Protected = documentTable.FieldByName(QStringLiteral("ISPASSWD"))->AsString() == QLatin1String("Y");
-    folder.Password = documentTable.FieldByName(QStringLiteral("PASSWD"))->AsString();
-    return folder;
-}
-
 QString ProposedPdfFileName(const QString &folderName)
 {
     QString name = folderName.trimmed();

@@ -12,16 +12,12 @@
 
 class QWidget;
 class TDibGraphic;
-class TDataSet;
 
 // The texts of the progress dialog, in the language of the window that shows it.
 struct TPdfProgressTexts {
     QString Label;
     QString Cancel;
 };
-
-// The folder of DocumentTable's current row.
-TStoredFolder CurrentStoredFolder(TDataSet &documentTable);
 
 // The file name proposed for a folder: its name made safe as a file name
 // (no '/' and no leading dot), with ".pdf".

@@ -101,7 +101,7 @@ TEST_F(ViewerExportPdf, CancelInTheProgressDialogLeavesNoFile)
     for (int i = 0; i < 4; ++i)
         AddPage(i + 1);
     Open();
-    const TStoredFolder folder = CurrentStoredFolder(dm->DocumentTable);
+    const TStoredFolder folder = StoredFolderOf(dm->DocumentTable);
     QWidget parent;
     QTimer::singleShot(0, &parent, [&parent] {
         for (QProgressDialog *p : parent.findChildren<QProgressDialog *>())
