@@ -8,6 +8,9 @@
 
 #include <QProcessEnvironment>
 
+#include <future>
+#include <memory>
+
 #include <pwd.h>
 #include <unistd.h>
 
@@ -77,21 +80,36 @@ bool ExportFolderPdf(TIBDatabase &db, const TStoredFolder &folder, const QString
     TField *pageNo = pages.query.FieldByName(QStringLiteral("PAGENO"));
     TField *images = pages.query.FieldByName(QStringLiteral("IMAGES"));
     TPdfDocument doc(how.Image);
+    // Each page is coded on a thread of its own while the next one is read
+    // from the store; pages join the document in their order.
+    struct Pending {
+        std::future<TPdfImage> image;
+        std::vector<TPdfWord> words;
+    } pending;
+    auto addPending = [&] {
+        if (pending.image.valid())
+            doc.AddPage(pending.image.get(), pending.words);
+    };
     int done = 0;
     for (pages.query.First(); !pages.query.Eof(); pages.query.Next(), ++done) {
         if (how.Progress && !how.Progress(done, total))
             return false;
         TMemoryStream stream(pages.query.BlobBytes(images->Index()));
-        TBitmapGraphic page;
+        auto page = std::make_shared<TBitmapGraphic>();
         try {
-            page.LoadFromStream(stream);
+            page->LoadFromStream(stream);
         } catch (const std::exception &e) {
             throw EPdfError("Page " + std::to_string(done + 1) + " of " + folder.Name.toStdString()
                             + " cannot be read: " + e.what());
         }
         const int64_t number = pageNo->AsInteger();
-        doc.AddPage(page, how.Words ? how.Words(number) : StoredPageWords(db, folder.DocNo, number));
+        std::vector<TPdfWord> words = how.Words ? how.Words(number) : StoredPageWords(db, folder.DocNo, number);
+        addPending();
+        pending.image = std::async(std::launch::async,
+                                   [page, options = how.Image] { return EncodePageImage(*page, options); });
+        pending.words = std::move(words);
     }
+    addPending();
     if (how.Progress && !how.Progress(total, total))
         return false;
     TPdfInfo info;

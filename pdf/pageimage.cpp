@@ -129,7 +129,9 @@ TPdfImage JpegPage(const TDibGraphic &page, const std::vector<uint8_t> &rows, in
 
 } // namespace
 
-TPdfImage EncodePageImage(const TDibGraphic &page, const TPdfImageOptions &options)
+namespace {
+
+TPdfImage EncodePixels(const TDibGraphic &page, const TPdfImageOptions &options)
 {
     if (page.Empty())
         throw EPdfError("An empty page cannot be written");
@@ -154,4 +156,14 @@ TPdfImage EncodePageImage(const TDibGraphic &page, const TPdfImageOptions &optio
     if (grey && !options.Lossless)
         return JpegPage(page, GreyRows(page, bits), 1, options.JpegQuality);
     return IndexedPage(page, bits);
+}
+
+} // namespace
+
+TPdfImage EncodePageImage(const TDibGraphic &page, const TPdfImageOptions &options)
+{
+    TPdfImage image = EncodePixels(page, options);
+    image.XDpi = page.XDotsPerInch();
+    image.YDpi = page.YDotsPerInch();
+    return image;
 }

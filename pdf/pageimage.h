@@ -27,7 +27,11 @@ struct TPdfImage {
     // Coded for Group4 and Jpeg; rows packed to whole bytes, top row first,
     // still to be compressed, for Flate.
     std::string Data;
+    // The page's resolution (0: none).
+    uint16_t XDpi = 0;
+    uint16_t YDpi = 0;
 };
 
-// Raises EPdfError for an empty image or a failed coder.
+// Raises EPdfError for an empty image or a failed coder. Touches nothing but
+// the page and the result, so pages may be coded on several threads.
 TPdfImage EncodePageImage(const TDibGraphic &page, const TPdfImageOptions &options);

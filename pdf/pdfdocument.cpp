@@ -121,18 +121,26 @@ TPdfDocument::~TPdfDocument() = default;
 
 int TPdfDocument::PageCount() const { return d_->pages; }
 
+const TPdfImageOptions &TPdfDocument::Options() const { return d_->options; }
+
 void TPdfDocument::AddPage(const TDibGraphic &page, const std::vector<TPdfWord> &words)
 {
     if (d_->written)
         throw EPdfError("A written PDF file takes no more pages");
+    AddPage(EncodePageImage(page, d_->options), words);
+}
+
+void TPdfDocument::AddPage(const TPdfImage &image, const std::vector<TPdfWord> &words)
+{
+    if (d_->written)
+        throw EPdfError("A written PDF file takes no more pages");
     QPDF &pdf = d_->pdf;
-    const TPdfImage image = EncodePageImage(page, d_->options);
     TPdfPageGeometry geometry;
-    geometry.PointsPerPixelX = PointsPerPixel(page.XDotsPerInch());
-    geometry.PointsPerPixelY = PointsPerPixel(page.YDotsPerInch());
-    geometry.HeightPixels = page.Height();
-    const double width = page.Width() * geometry.PointsPerPixelX;
-    const double height = page.Height() * geometry.PointsPerPixelY;
+    geometry.PointsPerPixelX = PointsPerPixel(image.XDpi);
+    geometry.PointsPerPixelY = PointsPerPixel(image.YDpi);
+    geometry.HeightPixels = image.Height;
+    const double width = image.Width * geometry.PointsPerPixelX;
+    const double height = image.Height * geometry.PointsPerPixelY;
 
     QPDFObjectHandle fontResources = QPDFObjectHandle::newDictionary();
     // Renderers take a page of W points at D dpi as ceil(W * D / 72) pixels

@@ -40,6 +40,10 @@ public:
     // Adds the page; words (possibly none) become its invisible text layer.
     // Raises EPdfError for an empty image or a coder's failure.
     void AddPage(const TDibGraphic &page, const std::vector<TPdfWord> &words = {});
+    // The same for a page already coded by EncodePageImage with Options()
+    // (on another thread, say).
+    void AddPage(const TPdfImage &image, const std::vector<TPdfWord> &words = {});
+    const TPdfImageOptions &Options() const;
     int PageCount() const;
 
     // The whole file. Call once, after the last page.

@@ -1,7 +1,9 @@
 #include "pdf/textlayer.h"
 
 #include <QList>
+#include <QRegularExpression>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -96,18 +98,97 @@ std::pair<int, int> TTextLayerFonts::CodeOf(char32_t c)
     return code;
 }
 
+namespace {
+
+// The vertical span of each word's line. Readers put text in lines by its
+// baseline and size, and a word box follows its own ink (a Thai word with a
+// tone mark stands taller than its neighbour, a lone vowel sign lower), so
+// each word is set on the line it belongs to: words in reading order share a
+// line while each overlaps the line so far by half its own height and goes on
+// to the right.
+std::vector<std::pair<int, int>> LineSpans(const std::vector<TPdfWord> &words)
+{
+    std::vector<std::pair<int, int>> spans(words.size());
+    size_t first = 0;
+    int top = 0, bottom = 0, right = 0;
+    for (size_t i = 0; i <= words.size(); ++i) {
+        const QRect *box = i < words.size() ? &words[i].Box : nullptr;
+        const bool sameLine = box && i > first
+                              && std::min(bottom, box->bottom() + 1) - std::max(top, box->top()) >= box->height() / 2
+                              && box->left() >= right - box->height();
+        if (!sameLine) {
+            for (size_t j = first; j < i; ++j)
+                spans[j] = {top, bottom};
+            if (!box)
+                break;
+            first = i;
+            top = box->top();
+            bottom = box->bottom() + 1;
+        } else {
+            top = std::min(top, box->top());
+            bottom = std::max(bottom, box->bottom() + 1);
+        }
+        right = box->right() + 1;
+    }
+    return spans;
+}
+
+// A gap between two words of a line narrower than this share of the line's
+// height is no space (a space is about a quarter of an em, the line some 1.2
+// to 1.6 ems high).
+constexpr double kJoinedGap = 0.18;
+
+// OCR cuts Thai, which has no spaces between words, into pieces with hair
+// gaps between them (even inside one sara am); readers would take those for
+// spaces. Pieces of one line less than a space apart become one word.
+std::vector<TPdfWord> JoinHairGaps(const std::vector<TPdfWord> &words)
+{
+    const std::vector<std::pair<int, int>> lines = LineSpans(words);
+    std::vector<TPdfWord> joined;
+    for (size_t i = 0; i < words.size(); ++i) {
+        if (i > 0 && !joined.empty() && lines[i] == lines[i - 1]) {
+            TPdfWord &last = joined.back();
+            const int gap = words[i].Box.left() - (last.Box.right() + 1);
+            if (gap < (lines[i].second - lines[i].first) * kJoinedGap && words[i].Box.left() >= last.Box.left()) {
+                last.Text += words[i].Text;
+                last.Box = last.Box.united(words[i].Box);
+                continue;
+            }
+        }
+        joined.push_back(words[i]);
+    }
+    return joined;
+}
+
+// The text as readers should copy it: NFC, and sara am as one character where
+// OCR gives nikhahit and sara aa (a tone mark between them goes first), so a
+// reader's search for a typed word finds it.
+QString ReaderText(const QString &text)
+{
+    static const QRegularExpression saraAm(QStringLiteral("\u0E4D([\u0E48-\u0E4B]?)\u0E32"));
+    QString t = text.normalized(QString::NormalizationForm_C);
+    t.replace(saraAm, QStringLiteral("\\1\u0E33"));
+    return t;
+}
+
+} // namespace
+
 std::string TTextLayerFonts::WordsContent(const std::vector<TPdfWord> &words, const TPdfPageGeometry &page,
                                           QPDFObjectHandle fontResources)
 {
     std::string out;
-    for (const TPdfWord &word : words) {
-        const QList<uint> text = word.Text.toUcs4();
+    const std::vector<TPdfWord> joined = JoinHairGaps(words);
+    const std::vector<std::pair<int, int>> lines = LineSpans(joined);
+    for (size_t i = 0; i < joined.size(); ++i) {
+        const TPdfWord &word = joined[i];
+        const QList<uint> text = ReaderText(word.Text).toUcs4();
         if (text.isEmpty() || word.Box.width() <= 0 || word.Box.height() <= 0)
             continue;
-        const double height = word.Box.height() * page.PointsPerPixelY;
+        const auto [lineTop, lineBottom] = lines[i];
+        const double height = (lineBottom - lineTop) * page.PointsPerPixelY;
         const double width = word.Box.width() * page.PointsPerPixelX;
         const double left = word.Box.left() * page.PointsPerPixelX;
-        const double bottom = (page.HeightPixels - word.Box.top() - word.Box.height()) * page.PointsPerPixelY;
+        const double bottom = (page.HeightPixels - lineBottom) * page.PointsPerPixelY;
         // The size makes the em as tall as the box; the horizontal scaling
         // stretches the word's advance to the box's width.
         const double natural = double(text.size()) * kGlyphWidth / 1000.0 * height;

@@ -48,7 +48,8 @@ Contract between seller and buyer
 WORDS
 for i in 1 2 3; do
   convert -size 2480x3508 xc:white -font Garuda -pointsize 56 -fill black \
-    -annotate +200+$((300 + 40 * i)) "@$TEXT" -annotate +200+1300 "@$TEXT" -annotate +200+2300 "@$TEXT" \
+    -annotate +200+$((300 + 40 * i)) "$(cat "$TEXT")" -annotate +200+1300 "$(cat "$TEXT")" \
+    -annotate +200+2300 "$(cat "$TEXT")" \
     -threshold 50% -type bilevel -density 300 -units PixelsPerInch BMP3:"$WORK/text$i.bmp"
 done
 convert "$WORK/text1.bmp" -compress none "$WORK/text1.tif"

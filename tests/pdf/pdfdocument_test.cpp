@@ -250,6 +250,31 @@ TEST_F(PdfDocumentTest, InvisibleWordsAreFoundAtTheirBoxes)
     EXPECT_EQ(n, words.size());
 }
 
+// Word boxes follow their ink: Thai pieces of one line stand at different
+// heights and sizes, a hair apart. Set on their line, they read back as that
+// line's text, sara am as one character.
+TEST_F(PdfDocumentTest, WordsOfUnevenHeightStayOnTheirLine)
+{
+    TDibGraphic g;
+    g.NewImage(1200, 400, ifBlackWhite, nullptr, 150, 150);
+    const std::vector<TPdfWord> words = {
+        {QStringLiteral("สัญญ"), QRect(100, 100, 120, 50)}, {QStringLiteral("า"), QRect(220, 112, 30, 38)},
+        {QStringLiteral("ซื้อ"), QRect(250, 88, 90, 72)},   {QStringLiteral("ขาย"), QRect(400, 110, 100, 40)},
+        {QStringLiteral("ที่ดิน"), QRect(100, 250, 160, 60)},
+        // OCR's sara am as nikhahit + (tone mark) + sara aa, a hair gap apart.
+        {QStringLiteral("จ\u0E4D\u0E32นวน"), QRect(300, 250, 150, 60)},
+        {QStringLiteral("ท\u0E4D\u0E49\u0E32"), QRect(453, 250, 60, 60)},
+    };
+    TPdfDocument doc;
+    doc.AddPage(g, words);
+    const QString file = File("uneven.pdf");
+    doc.Save(file, {});
+    const QStringList lines = PdfText(file).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_GE(lines.size(), 2);
+    EXPECT_EQ(lines[0].simplified(), QStringLiteral("สัญญาซื้อ ขาย"));
+    EXPECT_EQ(lines[1].simplified(), QStringLiteral("ที่ดิน จำนวนท้ำ"));
+}
+
 TEST_F(PdfDocumentTest, InformationNamesTheFolder)
 {
     TDibGraphic g;
