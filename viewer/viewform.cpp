@@ -233,6 +233,7 @@ void TViewForm::BuildMenu()
     FileMenu = top("FileMenu", "&File");
     OpenMenu = add(FileMenu, "OpenMenu", "&Open ...", &TViewForm::OpenMenuClick, QKeySequence(Qt::CTRL | Qt::Key_O));
     SaveMenu = add(FileMenu, "SaveMenu", "&Save", &TViewForm::SaveMenuClick, QKeySequence(Qt::CTRL | Qt::Key_S));
+    ExportPdfMenu = add(FileMenu, "ExportPdfMenu", "Export PDF ...", &TViewForm::ExportPdfMenuClick);
     FileMenu->addSeparator();
     PrintMenu = add(FileMenu, "PrintMenu", "&Print ...", &TViewForm::PrintMenuClick);
     PrintSetupMenu = add(FileMenu, "PrintSetupMenu", "P&rint Setup ...", &TViewForm::PrintSetupMenuClick);

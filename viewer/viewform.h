@@ -70,7 +70,7 @@ public:
     // ---- menu
     QMenuBar *MainMenu;
     QMenu *FileMenu, *EditMenu, *ViewMenu, *ImageMenu;
-    QAction *OpenMenu, *SaveMenu, *PrintMenu, *PrintSetupMenu, *ScanMenu, *SelectScannerMenu, *ExitMenu;
+    QAction *OpenMenu, *SaveMenu, *ExportPdfMenu, *PrintMenu, *PrintSetupMenu, *ScanMenu, *SelectScannerMenu, *ExitMenu;
     QAction *UndoMenu, *CopyMenu, *PasteMenu;
     QAction *AntiAliasedMenu, *CenteredMenu, *DragMenu, *SelectMenu, *ActualSizeMenu, *FullPageMenu, *FitWidthMenu,
         *FitHeightMenu, *AnimatedMenu;
@@ -106,6 +106,7 @@ public:
     void SaveMenuClick();
     void PrintMenuClick();
     void PrintSetupMenuClick();
+    void ExportPdfMenuClick(); // exportpdfmenu.cpp
     void ScanMenuClick();
     void ScannerImage(HGLOBAL hDib, uint16_t xResolution, void *userData, uint16_t yResolution);
     void SelectScannerMenuClick();

@@ -20,6 +20,7 @@ import tempfile
 #   imageview -> formats -> transforms -> image -> platform/core
 #   print -> image; scan -> image, platform/twain
 #   app, viewer, tools -> store -> platform/db -> platform/core
+#   viewer, tools -> pdf -> formats, store (PDF files from pages, no windows)
 #   store -> ocr -> image: the page text store indexes text by the ocr folder's
 #   normalisation and keeps the engine's words
 # formats uses transforms in one place: the TIFF reader turns files that store
@@ -28,8 +29,9 @@ import tempfile
 # of the windows (app, viewer, print); platform/twain is for scan.
 LAYERS = {
     "app": ["viewer", "store", "platform/ui"],
-    "viewer": ["imageview", "print", "scan", "transforms/dialogs", "store", "platform/ui"],
-    "tools": ["scan", "formats", "store"],
+    "viewer": ["imageview", "print", "scan", "transforms/dialogs", "pdf", "store", "platform/ui"],
+    "tools": ["scan", "formats", "pdf", "store"],
+    "pdf": ["formats", "store"],
     "imageview": ["formats"],
     "print": ["image", "platform/ui"],
     "scan": ["image", "platform/twain"],

@@ -8,6 +8,9 @@
 //       data pages are stored as, after the image operations given, in their
 //       order (tools/borvane-img/operations.h; --help lists them)
 //
+//   borvane-img pdf OUT.pdf IN... [--jpeg-quality Q | --lossless]
+//       every image of the inputs as the pages of one PDF file (pdfcommand.h)
+//
 // Files whose extension has no registered class are read by Qt's own readers,
 // as the page viewer does. Exit status: 0 done, 1 failed, 2 bad usage.
 #include "formats/bitmapgraphic.h"
@@ -16,6 +19,7 @@
 #include "formats/png/pnggraphic.h"
 #include "image/registry.h"
 #include "tools/borvane-img/operations.h"
+#include "tools/borvane-img/pdfcommand.h"
 #include "tools/borvane-img/runtimedir.h"
 #include "tools/borvane-img/scancommand.h"
 
@@ -36,6 +40,7 @@ int Usage(FILE *to = stderr)
     std::fputs("usage: borvane-img info FILE\n"
                "       borvane-img convert IN OUT.bmp [--image N] [OPERATION ...]\n"
                "       borvane-img scan [--type bw|gray|color] [--resolution DPI] PREFIX\n"
+               "       borvane-img pdf OUT.pdf IN... [--jpeg-quality Q | --lossless]\n"
                "operations, applied in the order given:\n",
                to);
     std::fputs(OperationsHelp().toLocal8Bit().constData(), to);
@@ -87,6 +92,8 @@ bool NeedsGuiApplication(int argc, char **argv)
 {
     if (std::strcmp(argv[1], "scan") == 0)
         return true;
+    if (std::strcmp(argv[1], "pdf") == 0 && PdfCommandNeedsGuiApplication(argc, argv))
+        return true;
     const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
     if (!platform.isEmpty() && platform != "offscreen")
         return true;
@@ -128,6 +135,8 @@ int main(int argc, char **argv)
     if (std::strcmp(command, "scan") == 0)
         return RunScanCommand(arguments.mid(2));
     try {
+        if (std::strcmp(command, "pdf") == 0)
+            return RunPdfCommand(arguments.mid(2));
         if (std::strcmp(command, "info") == 0 && argc == 3)
             return Info(QString::fromLocal8Bit(argv[2]));
         if (std::strcmp(command, "convert") == 0 && argc >= 4) {
