@@ -122,6 +122,42 @@ TEST_F(FilingStore, LongNamesAreCutToTheirColumn)
     EXPECT_EQ(dm->DocumentTableDESCRIPT->AsString(), sixty.left(50));
 }
 
+TEST_F(FilingStore, ThaiNamesAreCutBetweenCharacterClustersAsStored)
+{
+    // 48 consonants and "น้ำ" (water): cutting at 50 code points would keep
+    // "น้" and change the word.
+    const QString name = QStringLiteral("ก").repeated(48) + QStringLiteral("น้ำใส");
+    AddCabinet(name);
+    Reopen();
+    EXPECT_EQ(dm->GroupFileTableDESCRIPT->AsString(), QStringLiteral("ก").repeated(48));
+}
+
+TEST_F(FilingStore, NamesWithControlCharactersAreRefused)
+{
+    AddCabinet(QStringLiteral("ตู้เดิม"));
+    const QString bad[] = {
+        QString(QStringLiteral("ตู้")) + QChar(0) + QStringLiteral("ใหม่"),
+        QStringLiteral("ตู้\x1bใหม่"),
+        QStringLiteral("ตู้\tใหม่"),
+        QStringLiteral("ตู้\r\nใหม่"),
+    };
+    for (const QString &name : bad) {
+        SCOPED_TRACE(name.toStdString());
+        dm->GroupFileTable.Edit();
+        try {
+            dm->GroupFileTableDESCRIPT->SetAsString(name);
+            ADD_FAILURE() << "accepted";
+        } catch (const EDatabaseError &e) {
+            EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QLatin1String("cannot hold the control character U+")))
+                << e.what();
+        }
+        EXPECT_EQ(dm->GroupFileTableDESCRIPT->AsString(), QStringLiteral("ตู้เดิม"));
+        dm->GroupFileTable.Cancel();
+    }
+    Reopen();
+    EXPECT_EQ(dm->GroupFileTableDESCRIPT->AsString(), QStringLiteral("ตู้เดิม"));
+}
+
 TEST_F(FilingStore, ListsFollowTheCurrentCabinetAndFolder)
 {
     AddCabinet("ก");
