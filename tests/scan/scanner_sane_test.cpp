@@ -21,7 +21,7 @@
 #include "image/dibgraphic.h"
 #include "platform/core/globalmem.h"
 #include "platform/twain/saneoptions.h"
-#include "scan/scancommand.h"
+#include "tools/borvane-img/scancommand.h"
 #include "scan/scanner.h"
 
 namespace {
