@@ -17,6 +17,8 @@ import tempfile
 # those build on. Top to bottom:
 #   app -> viewer -> imageview, print, scan -> formats -> transforms -> image -> platform/core
 #   app, viewer, tools -> store -> platform/db
+# store -> ocr -> image: the page text store indexes text by the ocr folder's
+# normalisation.
 # formats may use transforms (a TIFF's inverted pages go through the negative
 # transform); transforms never include formats. platform/ui is for the windows:
 # app, viewer, print, scan and the transform dialogs, which the viewer's Image
@@ -32,7 +34,8 @@ LAYERS = {
     "transforms/dialogs": ["transforms", "platform/ui"],
     "transforms": ["image"],
     "image": ["platform/core"],
-    "store": ["platform/db", "schema"],
+    "store": ["platform/db", "schema", "ocr"],
+    "ocr": ["image"],
     "platform/ui": ["platform/db"],
     "platform/db": ["platform/core"],
     "platform/twain": ["platform/core"],
