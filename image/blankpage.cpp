@@ -16,9 +16,11 @@ constexpr double kCellsPerInch = 75;
 // the bounds are a little wider for scans that blur or clip them.
 constexpr double kHoleMin = 4.0, kHoleMax = 9.5, kHoleReach = 25.0;
 constexpr double kHoleMinFill = 0.55;
+constexpr double kBorderDepth = 15.0;
 
 struct Blot {
     int64_t ink = 0;
+    int64_t innerInk = 0; // in cells beyond the border band
     int left, top, right, bottom; // cells, inclusive
     bool touchesEdge = false;
 };
@@ -47,6 +49,12 @@ TBlankVerdict TBlankTest::Judge(const TDibGraphic &page) const
     // A lone dark pixel in a cell is grain, not a stroke.
     const int minCellInk = std::max(2, cell * cell / 8);
 
+    // Dark borders reach in from the edges of the scan up to this far; of a
+    // blot that touches an edge only what lies further in counts, so a
+    // border is nothing and a picture printed to the edge still counts.
+    const int bandColumns = int(std::ceil(kBorderDepth / kMmPerInch * xDpi / cell));
+    const int bandRows = int(std::ceil(kBorderDepth / kMmPerInch * yDpi / cell));
+
     // Blots: 8-connected cells with ink, found with a stack.
     std::vector<int32_t> label(counts.size(), -1);
     std::vector<Blot> blots;
@@ -55,7 +63,7 @@ TBlankVerdict TBlankTest::Judge(const TDibGraphic &page) const
         if (counts[size_t(start)] < minCellInk || label[size_t(start)] >= 0)
             continue;
         const auto id = int32_t(blots.size());
-        Blot b{0, columns, rows, -1, -1, false};
+        Blot b{0, 0, columns, rows, -1, -1, false};
         label[size_t(start)] = id;
         stack.push_back(start);
         while (!stack.empty()) {
@@ -63,6 +71,8 @@ TBlankVerdict TBlankTest::Judge(const TDibGraphic &page) const
             stack.pop_back();
             const int cx = at % columns, cy = at / columns;
             b.ink += counts[size_t(at)];
+            if (cx >= bandColumns && cy >= bandRows && cx < columns - bandColumns && cy < rows - bandRows)
+                b.innerInk += counts[size_t(at)];
             b.left = std::min(b.left, cx);
             b.right = std::max(b.right, cx);
             b.top = std::min(b.top, cy);
@@ -88,8 +98,14 @@ TBlankVerdict TBlankTest::Judge(const TDibGraphic &page) const
     const double pageHeightMm = height / yDpi * kMmPerInch;
     double score = 0;
     for (const Blot &b : blots) {
+        if (b.touchesEdge) {
+            const double inner = double(b.innerInk) * mm2PerPixel;
+            if (inner >= SpeckleArea)
+                score += inner;
+            continue;
+        }
         const double area = double(b.ink) * mm2PerPixel;
-        if (b.touchesEdge || area < SpeckleArea)
+        if (area < SpeckleArea)
             continue;
         const double left = b.left * mmPerCellX, right = (b.right + 1) * mmPerCellX;
         const double top = b.top * mmPerCellY, bottom = (b.bottom + 1) * mmPerCellY;

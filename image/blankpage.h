@@ -5,8 +5,9 @@
 // the back of the sheet as paper) is gathered in cells of about a third of a
 // millimetre and joined into blots of touching cells. Blots that a blank
 // sheet picks up in the scanner are then set aside:
-//   - dark borders: blots that reach the edge of the scan, or lie within
-//     EdgeMargin of it;
+//   - dark borders: of blots that reach the edge of the scan only the part
+//     more than 15 mm in from every edge counts, and blots that lie wholly
+//     within EdgeMargin of an edge do not count;
 //   - punch holes: round, filled blots of a hole's size near an edge;
 //   - speckle: blots of less ink than SpeckleArea.
 // The score is the ink left, in square millimetres of the page; the page is

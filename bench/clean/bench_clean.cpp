@@ -8,8 +8,12 @@
 //            line, a stamp): how many of each the blank test drops;
 //   speed    median in-process time of the blank test and of straightening
 //            on one 1-bit page.
-// bench_clean [skew|blank|speed|all] [--pages N]
+//   upright  text pages in all four orientations and pages without text:
+//            the turn found by Tesseract's orientation detection.
+// bench_clean [skew|blank|speed|upright|all] [--pages N]
 #include "image/blankpage.h"
+#include "ocr/upright.h"
+#include "transforms/rotate.h"
 #include "tests/clean/pagemaker.h"
 #include "transforms/skew.h"
 #include "transforms/straighten.h"
@@ -190,6 +194,70 @@ int Speed()
     return 0;
 }
 
+// Text pages of both scripts and formats in all four orientations, and pages
+// with too little text: the turn the upright transform makes.
+int Upright(int perKind)
+{
+    std::printf("script\tformat\tturned\tpages\tright\twrong\tleft alone\tmedian wall ms\tmedian cpu ms\n");
+    TUprightTransform upright;
+    int total = 0, right = 0;
+    for (TScript script : {TScript::Thai, TScript::English})
+        for (TImageFormat format : {ifBlackWhite, ifGray256})
+            for (int turned : {0, 90, 180, 270}) {
+                int good = 0, wrong = 0, alone = 0;
+                std::vector<double> ms, cpu;
+                for (int i = 0; i < perKind; ++i) {
+                    QImage sheet = Sheet(kWidth, kHeight);
+                    // Letters of a few paragraphs, some pages only half full.
+                    DrawText(sheet, kDpi, script, 0, i % 3 == 2 ? 12 : 0, 37 * i);
+                    const auto page = ToPage(sheet, format, kDpi);
+                    TRotateTransform turn;
+                    turn.Degrees = turned;
+                    TDibGraphic crooked, out;
+                    turn.ApplyOnDest(*page, crooked);
+                    const auto start = std::chrono::steady_clock::now();
+                    const double cpuStart = CpuMs();
+                    upright.ApplyOnDest(crooked, out);
+                    cpu.push_back(CpuMs() - cpuStart);
+                    ms.push_back(
+                        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+                    const int expected = (360 - turned) % 360;
+                    if (!upright.Measured.Found)
+                        ++alone;
+                    if (upright.Measured.Degrees == expected && (upright.Measured.Found || expected == 0))
+                        ++good;
+                    else if (upright.Measured.Found)
+                        ++wrong;
+                }
+                std::sort(ms.begin(), ms.end());
+                std::sort(cpu.begin(), cpu.end());
+                total += perKind;
+                right += good;
+                std::printf("%s\t%s\t%d\t%d\t%d\t%d\t%d\t%.0f\t%.0f\n", ScriptName(script), FormatName(format),
+                            turned, perKind, good, wrong, alone, ms[ms.size() / 2], cpu[cpu.size() / 2]);
+                std::fflush(stdout);
+            }
+    std::printf("# right %d of %d (%.1f %%)\n", right, total, 100.0 * right / total);
+    // Pages with too little to read must stay as they are.
+    std::mt19937 random(11);
+    int turnedAnyway = 0, pages = 0;
+    for (int i = 0; i < perKind; ++i)
+        for (TImageFormat format : {ifBlackWhite, ifGray256}) {
+            QImage sheets[3] = {Sheet(kWidth, kHeight), Sheet(kWidth, kHeight), Sheet(kWidth, kHeight)};
+            AddSpeckle(sheets[0], random, 4000, 3);
+            DrawSignature(sheets[1], kDpi, random);
+            DrawStamp(sheets[2], kDpi);
+            for (const QImage &sheet : sheets) {
+                TDibGraphic out;
+                upright.ApplyOnDest(*ToPage(sheet, format, kDpi), out);
+                turnedAnyway += upright.Measured.Found && upright.Measured.Degrees != 0;
+                ++pages;
+            }
+        }
+    std::printf("# pages without text (speckle, signature, stamp): %d, turned %d\n", pages, turnedAnyway);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -208,5 +276,7 @@ int main(int argc, char **argv)
         Skew();
     if (all || std::strcmp(what, "blank") == 0)
         Blank(perKind);
+    if (all || std::strcmp(what, "upright") == 0)
+        Upright(std::max(1, perKind / 5));
     return 0;
 }

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QPainter>
+
 #include <functional>
 
 namespace {
@@ -34,9 +36,15 @@ const SheetCase kSheets[] = {
          DrawOneLine(s, kDpi, TScript::English);
          AddPunchHoles(s, kDpi, r);
      }},
-    {"stamp", false, [](QImage &s, std::mt19937 &r) {
+    {"stamp", false,
+     [](QImage &s, std::mt19937 &r) {
          DrawStamp(s, kDpi);
          AddSpeckle(s, r, 2000);
+     }},
+    // A dark picture printed to the edge is not a border.
+    {"picture to the edge", false, [](QImage &s, std::mt19937 &) {
+         QPainter p(&s);
+         p.fillRect(QRect(0, 0, s.width() * 3 / 5, s.height() / 3), QColor(60, 60, 60));
      }}};
 
 class BlankSheets : public ::testing::TestWithParam<TImageFormat> {};

@@ -17,8 +17,9 @@ import tempfile
 # those build on. Top to bottom:
 #   app -> viewer -> imageview, print, scan -> formats -> transforms -> image -> platform/core
 #   app, viewer, tools -> store -> platform/db
-# store -> ocr -> image: the page text store indexes text by the ocr folder's
-# normalisation.
+# store -> ocr -> transforms: the page text store indexes text by the ocr folder's
+# normalisation; ocr turns pages upright with the rotation transform. scan
+# cleans pages as they arrive (straighten, upright, blank test), so it uses ocr.
 # formats may use transforms (a TIFF's inverted pages go through the negative
 # transform); transforms never include formats. platform/ui is for the windows:
 # app, viewer, print, scan and the transform dialogs, which the viewer's Image
@@ -29,13 +30,13 @@ LAYERS = {
     "tools": ["scan", "store", "schema"],
     "imageview": ["formats"],
     "print": ["formats", "platform/ui"],
-    "scan": ["formats", "platform/twain", "platform/ui"],
+    "scan": ["formats", "ocr", "platform/twain", "platform/ui"],
     "formats": ["transforms"],
     "transforms/dialogs": ["transforms", "platform/ui"],
     "transforms": ["image"],
     "image": ["platform/core"],
     "store": ["platform/db", "schema", "ocr"],
-    "ocr": ["image"],
+    "ocr": ["transforms"],
     "platform/ui": ["platform/db"],
     "platform/db": ["platform/core"],
     "platform/twain": ["platform/core"],

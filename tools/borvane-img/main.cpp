@@ -7,6 +7,8 @@
 //       writes image N (default 1) of IN, in any registered format, as the BMP
 //       data pages are stored as, after the image operations given, in their
 //       order (tools/borvane-img/operations.h; --help lists them)
+//   borvane-img blank [--threshold MM2] FILE...
+//       whether each page of the files is blank (cleanoperations.h)
 //
 // Files whose extension has no registered class are read by Qt's own readers,
 // as the page viewer does. Exit status: 0 done, 1 failed, 2 bad usage.
@@ -15,6 +17,7 @@
 #include "formats/formats.h"
 #include "formats/png/pnggraphic.h"
 #include "image/registry.h"
+#include "tools/borvane-img/cleanoperations.h"
 #include "tools/borvane-img/operations.h"
 #include "tools/borvane-img/runtimedir.h"
 #include "tools/borvane-img/scancommand.h"
@@ -35,6 +38,7 @@ int Usage(FILE *to = stderr)
 {
     std::fputs("usage: borvane-img info FILE\n"
                "       borvane-img convert IN OUT.bmp [--image N] [OPERATION ...]\n"
+               "       borvane-img blank [--threshold MM2] FILE...\n"
                "       borvane-img scan [--type bw|gray|color] [--resolution DPI] PREFIX\n"
                "operations, applied in the order given:\n",
                to);
@@ -128,6 +132,8 @@ int main(int argc, char **argv)
     if (std::strcmp(command, "scan") == 0)
         return RunScanCommand(arguments.mid(2));
     try {
+        if (std::strcmp(command, "blank") == 0)
+            return RunBlankCommand(arguments.mid(2));
         if (std::strcmp(command, "info") == 0 && argc == 3)
             return Info(QString::fromLocal8Bit(argv[2]));
         if (std::strcmp(command, "convert") == 0 && argc >= 4) {
