@@ -31,6 +31,7 @@
 #include "platform/ui/idleslot.h"
 #include "print/printer.h"
 #include "print/updown.h"
+#include "scan/pagecleaning.h"
 #include "scan/scanner.h"
 #include "store/dmcenter.h"
 
@@ -239,6 +240,7 @@ void TViewForm::BuildMenu()
     FileMenu->addSeparator();
     ScanMenu = add(FileMenu, "ScanMenu", "S&can ...", &TViewForm::ScanMenuClick);
     SelectScannerMenu = add(FileMenu, "SelectScannerMenu", "Se&lect Scanner ...", &TViewForm::SelectScannerMenuClick);
+    ScanSettingsMenu = add(FileMenu, "ScanSettingsMenu", "Scan Se&ttings ...", &TViewForm::ScanSettingsMenuClick);
     FileMenu->addSeparator();
     ExitMenu = add(FileMenu, "ExitMenu", "E&xit", &TViewForm::ExitMenuClick);
 
@@ -297,6 +299,9 @@ void TViewForm::BuildMenu()
     FormatConversionMenu =
         add(ImageMenu, "FormatConversionMenu", "F&ormat Conversion ...", &TViewForm::FormatConversionMenuClick);
     ResizeMenu = add(ImageMenu, "ResizeMenu", "Resi&ze ...", &TViewForm::ResizeMenuClick);
+    ImageMenu->addSeparator();
+    StraightenMenu = add(ImageMenu, "StraightenMenu", "Straighten", &TViewForm::StraightenMenuClick);
+    TurnUprightMenu = add(ImageMenu, "TurnUprightMenu", "Turn upright", &TViewForm::TurnUprightMenuClick);
 }
 
 void TViewForm::FormCreate(const QStringList &arguments)
@@ -472,7 +477,9 @@ void TViewForm::ApplicationIdle(bool &done)
                        EdgeDetectionMenu,
                        EmbossMenu,
                        NegativeMenu,
-                       ResizeMenu})
+                       ResizeMenu,
+                       StraightenMenu,
+                       TurnUprightMenu})
         a->setEnabled(editing);
     for (QMenu *m : {RotateMenu, FlipMenu, BrightnessMenu, ContrastMenu})
         m->menuAction()->setEnabled(editing);

@@ -22,7 +22,8 @@ struct SheetCase {
 
 const SheetCase kSheets[] = {
     {"clean", true, [](QImage &, std::mt19937 &) {}},
-    {"speckle", true, [](QImage &s, std::mt19937 &r) { AddSpeckle(s, r, 4000, 3); }},
+    // As many dots per square centimetre as the benchmark's 300-dpi pages carry.
+    {"speckle", true, [](QImage &s, std::mt19937 &r) { AddSpeckle(s, r, 1500, 2); }},
     {"punch holes", true, [](QImage &s, std::mt19937 &r) { AddPunchHoles(s, kDpi, r); }},
     {"dark borders", true, [](QImage &s, std::mt19937 &r) { AddDarkBorders(s, kDpi, r); }},
     {"show-through", true, [](QImage &s, std::mt19937 &) { AddShowThrough(s, kDpi, TScript::Thai, 170); }},

@@ -5,6 +5,7 @@
 #include <QPainterPath>
 
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -177,9 +178,12 @@ std::unique_ptr<TDibGraphic> ToPage(const QImage &sheet, TImageFormat format, in
             for (int x = 0; x < sheet.width(); ++x)
                 if (in[x] >= 128)
                     out[x >> 3] = uint8_t(out[x >> 3] | (0x80 >> (x & 7)));
+        } else if (format == ifGray256) {
+            // The default palette of 256 greys: entry i is grey i.
+            std::memcpy(out, in, size_t(sheet.width()));
         } else {
             for (int x = 0; x < sheet.width(); ++x)
-                page->SetPixelIndex(x, y, format == ifGray256 ? in[x] : in[x] >> 4);
+                page->SetPixelIndex(x, y, in[x] >> 4);
         }
     }
     return page;

@@ -39,7 +39,8 @@ int Usage(FILE *to = stderr)
     std::fputs("usage: borvane-img info FILE\n"
                "       borvane-img convert IN OUT.bmp [--image N] [OPERATION ...]\n"
                "       borvane-img blank [--threshold MM2] FILE...\n"
-               "       borvane-img scan [--type bw|gray|color] [--resolution DPI] PREFIX\n"
+               "       borvane-img scan [--type bw|gray|color] [--resolution DPI] [--straighten] [--upright]\n"
+               "                        [--leave-out-blank [--blank-threshold MM2]] PREFIX\n"
                "operations, applied in the order given:\n",
                to);
     std::fputs(OperationsHelp().toLocal8Bit().constData(), to);
