@@ -17,6 +17,7 @@ PKGS=(
   clang libclang-rt-14-dev
   libtiff-tools libjpeg-turbo-progs
   libtesseract-dev libleptonica-dev tesseract-ocr tesseract-ocr-tha tesseract-ocr-eng libicu-dev
+  tesseract-ocr-osd
 )
 missing=()
 for p in "${PKGS[@]}"; do

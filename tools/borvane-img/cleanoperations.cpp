@@ -2,6 +2,7 @@
 
 #include "formats/fileload.h"
 #include "image/blankpage.h"
+#include "ocr/upright.h"
 #include "transforms/straighten.h"
 
 #include <cstdio>
@@ -11,6 +12,8 @@ const std::vector<TImageOperation> &CleanOperations()
     static const std::vector<TImageOperation> table = {
         {"--deskew", "", 0, 0, "straighten crooked lines of text; white corners, same size",
          [](const QStringList &) { return std::make_unique<TStraightenTransform>(); }},
+        {"--upright", "", 0, 0, "turn a page lying on its side or upside down the right way up",
+         [](const QStringList &) { return std::make_unique<TUprightTransform>(); }},
     };
     return table;
 }

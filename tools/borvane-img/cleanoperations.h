@@ -1,6 +1,7 @@
 #pragma once
 // Page cleaning on the command line:
 //   convert ... --deskew            straighten crooked lines of text
+//   convert ... --upright           turn a page on its side or upside down upright
 //   borvane-img blank [--threshold MM2] FILE...
 //       one line per page: file, page number, "blank" or "content", score
 //       (square millimetres of ink that count), tab-separated
