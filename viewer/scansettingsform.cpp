@@ -22,7 +22,7 @@ TScanSettingsForm::TScanSettingsForm(const TPageCleaning &cleaning, QWidget *par
     };
     StraightenCB = check("StraightenCB", "จัดเอกสารให้ตรง", cleaning.Straighten);
     UprightCB = check("UprightCB", "หมุนเอกสารให้ตั้งตรง", cleaning.TurnUpright);
-    LeaveOutBlankCB = check("LeaveOutBlankCB", "ไม่เก็บแผ่นว่าง", cleaning.LeaveOutBlank);
+    LeaveOutBlankCB = check("LeaveOutBlankCB", "ไม่เก็บเอกสารแผ่นว่าง", cleaning.LeaveOutBlank);
 
     auto *form = new QFormLayout;
     form->setContentsMargins(24, 0, 0, 0);

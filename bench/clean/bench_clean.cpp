@@ -12,6 +12,7 @@
 //            the turn found by Tesseract's orientation detection.
 // bench_clean [skew|blank|speed|upright|all] [--pages N]
 #include "image/blankpage.h"
+#include "ocr/pix.h"
 #include "ocr/upright.h"
 #include "transforms/rotate.h"
 #include "tests/clean/pagemaker.h"
@@ -19,6 +20,8 @@
 #include "transforms/straighten.h"
 
 #include <QGuiApplication>
+
+#include <allheaders.h>
 
 #include <algorithm>
 #include <chrono>
@@ -37,12 +40,26 @@ constexpr int kWidth = 2480, kHeight = 3508;
 const char *FormatName(TImageFormat f) { return f == ifBlackWhite ? "1-bit" : "grey"; }
 const char *ScriptName(TScript s) { return s == TScript::Thai ? "Thai" : "English"; }
 
+// Leptonica's own measurement on the same page (pixFindSkew on the 1-bit
+// page, the grey one taken at half brightness), in our sign: positive when
+// the page is turned clockwise. Leptonica answers the turn that deskews.
+double LeptonicaSkew(const TDibGraphic &page, bool &found)
+{
+    PixPtr pix = ToPix(page);
+    Pix *binary = pixGetDepth(pix.get()) == 1 ? pixClone(pix.get()) : pixConvertTo1(pix.get(), 128);
+    l_float32 angle = 0, confidence = 0;
+    found = pixFindSkew(binary, &angle, &confidence) == 0 && confidence > 0;
+    pixDestroy(&binary);
+    return -angle;
+}
+
 int Skew()
 {
     const double angles[] = {-7.0, -6.3, -5.1, -4.0, -3.3, -2.45, -1.7, -1.05, -0.6, -0.25, -0.08,
                              0.0,  0.12, 0.4,  0.75, 1.3,  2.05,  2.9,  3.6,   4.8,  5.55,  6.2, 7.0};
-    std::printf("script\tformat\tturned\tmeasured\tleft\tleft_remeasured\tconfidence\n");
-    double worst = 0, worstAgain = 0;
+    std::printf("script\tformat\tturned\tmeasured\tleft\tleft_remeasured\tconfidence\tleptonica\tleptonica_left\n");
+    double worst = 0, worstAgain = 0, worstLeptonica = 0;
+    int leptonicaMissed = 0;
     int pages = 0, missed = 0;
     for (TScript script : {TScript::Thai, TScript::English})
         for (TImageFormat format : {ifBlackWhite, ifGray256})
@@ -56,16 +73,23 @@ int Skew()
                 const TSkewMeasure again = MeasureSkew(level);
                 const double left = std::fabs(t.Measured.Degrees - a);
                 const double leftAgain = std::fabs(again.Degrees);
+                bool leptonicaFound = false;
+                const double leptonica = LeptonicaSkew(*page, leptonicaFound);
+                leptonicaMissed += !leptonicaFound;
+                worstLeptonica = std::max(worstLeptonica, std::fabs(leptonica - a));
                 worst = std::max(worst, left);
                 worstAgain = std::max(worstAgain, leftAgain);
                 missed += !t.Measured.Found;
                 ++pages;
-                std::printf("%s\t%s\t%.2f\t%.3f\t%.3f\t%.3f\t%.1f\n", ScriptName(script), FormatName(format), a,
-                            t.Measured.Degrees, left, leftAgain, t.Measured.Confidence);
+                std::printf("%s\t%s\t%.2f\t%.3f\t%.3f\t%.3f\t%.1f\t%.3f\t%.3f\n", ScriptName(script),
+                            FormatName(format), a, t.Measured.Degrees, left, leftAgain, t.Measured.Confidence,
+                            leptonica, std::fabs(leptonica - a));
                 std::fflush(stdout);
             }
     std::printf("# pages %d, not measured %d, worst skew left %.3f, worst re-measured %.3f degrees\n", pages, missed,
                 worst, worstAgain);
+    std::printf("# Leptonica pixFindSkew on the same pages: not measured %d, worst skew left %.3f degrees\n",
+                leptonicaMissed, worstLeptonica);
     return 0;
 }
 

@@ -6,6 +6,7 @@
 #include "formats/fileload.h"
 #include "ocr/upright.h"
 #include "scan/pagecleaning.h"
+#include "tests/clean/cleantest.h"
 #include "tests/clean/pagemaker.h"
 #include "tests/support/borvaneimg.h"
 #include "tools/borvane-img/scancommand.h"
@@ -18,7 +19,6 @@
 #include <QSettings>
 #include <QTemporaryDir>
 
-#include <dlfcn.h>
 
 #include <cstring>
 
@@ -40,12 +40,6 @@ std::unique_ptr<TDibGraphic> TextPage(TScript script, double degrees, TImageForm
     QImage sheet = Sheet(kWidth, kHeight);
     DrawText(sheet, kDpi, script, degrees);
     return ToPage(sheet, format, kDpi);
-}
-
-bool SamePixels(const TDibGraphic &a, const TDibGraphic &b)
-{
-    return a.Width() == b.Width() && a.Height() == b.Height() && a.ImageFormat() == b.ImageFormat() &&
-           a.ImageSize() == b.ImageSize() && std::memcmp(a.Bits(), b.Bits(), a.ImageSize()) == 0;
 }
 
 // ---------------------------------------------------------------- borvane-img
@@ -224,29 +218,6 @@ TEST(PageCleaning, CleanerKeepsCountsAndLeavesOut)
 }
 
 // ---------------------------------------------------------------- scanning
-
-// SANE's test backend, configured from a folder of our own; SANE reads
-// SANE_CONFIG_DIR once per process and the backend its file at each start.
-void SanePicture(const char *picture)
-{
-    static void *keep = dlopen(SANE_BACKEND_DIR "/libsane-test.so.1", RTLD_NOW | RTLD_NODELETE);
-    (void)keep;
-    static QTemporaryDir dir;
-    static bool pointed = (setenv("SANE_CONFIG_DIR", QFile::encodeName(dir.path()).constData(), 1), true);
-    (void)pointed;
-    QFile dll(dir.filePath(QStringLiteral("dll.conf")));
-    ASSERT_TRUE(dll.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    dll.write("test\n");
-    dll.close();
-    QFile conf(dir.filePath(QStringLiteral("test.conf")));
-    ASSERT_TRUE(conf.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    conf.write(QStringLiteral("number_of_devices 1\nmode Gray\ndepth 8\nresolution 50.0\n"
-                              "test-picture \"%1\"\n"
-                              "geometry_min 0.0\ngeometry_max 300.0\ngeometry_quant 1.0\n"
-                              "tl_x 0.0\ntl_y 0.0\nbr_x 105.0\nbr_y 148.0\n")
-                   .arg(QLatin1String(picture))
-                   .toUtf8());
-}
 
 struct ScanCase {
     const char *name;

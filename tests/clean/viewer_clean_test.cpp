@@ -11,10 +11,10 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
-#include <dlfcn.h>
 
 #include "scan/pagecleaning.h"
 #include "scan/scanner.h"
+#include "tests/clean/cleantest.h"
 #include "tests/clean/pagemaker.h"
 #include "tests/viewer/viewertest.h"
 #include "transforms/rotate.h"
@@ -24,12 +24,6 @@
 namespace {
 
 constexpr int kDpi = 150;
-
-bool SamePixels(const TDibGraphic &a, const TDibGraphic &b)
-{
-    return a.Width() == b.Width() && a.Height() == b.Height() && a.ImageFormat() == b.ImageFormat() &&
-           a.ImageSize() == b.ImageSize() && std::memcmp(a.Bits(), b.Bits(), a.ImageSize()) == 0;
-}
 
 void Screenshot(QWidget &w, const char *name)
 {
@@ -133,10 +127,16 @@ TEST_F(ViewerCleanTest, EntriesNeedAPageInEditing)
 void WithSettingsForm(TViewForm &v, const std::function<void(TScanSettingsForm &)> &act, bool ok)
 {
     QTimer::singleShot(0, [&] {
-        auto *form = qobject_cast<TScanSettingsForm *>(QApplication::activeModalWidget());
-        if (!form)
-            form = v.findChild<TScanSettingsForm *>();
-        ASSERT_NE(form, nullptr);
+        TScanSettingsForm *form = nullptr;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *f = dynamic_cast<TScanSettingsForm *>(w); f && f->isVisible())
+                form = f;
+        if (!form) {
+            ADD_FAILURE() << "the scan settings window is not shown";
+            if (QWidget *modal = QApplication::activeModalWidget())
+                modal->close();
+            return;
+        }
         act(*form);
         ok ? form->accept() : form->reject();
     });
@@ -155,7 +155,7 @@ TEST_F(ViewerCleanTest, ScanSettingsAreKeptForTheUser)
             EXPECT_FALSE(f.ThresholdEdit->isEnabled());
             EXPECT_EQ(f.StraightenCB->text(), QStringLiteral("จัดเอกสารให้ตรง"));
             EXPECT_EQ(f.UprightCB->text(), QStringLiteral("หมุนเอกสารให้ตั้งตรง"));
-            EXPECT_EQ(f.LeaveOutBlankCB->text(), QStringLiteral("ไม่เก็บแผ่นว่าง"));
+            EXPECT_EQ(f.LeaveOutBlankCB->text(), QStringLiteral("ไม่เก็บเอกสารแผ่นว่าง"));
             f.StraightenCB->setChecked(true);
             f.LeaveOutBlankCB->setChecked(true);
             EXPECT_TRUE(f.ThresholdEdit->isEnabled());
@@ -178,28 +178,6 @@ TEST_F(ViewerCleanTest, ScanSettingsAreKeptForTheUser)
         },
         false);
     EXPECT_EQ(ReadPageCleaning(settings), (TPageCleaning{true, false, true, 5}));
-}
-
-// SANE's test backend showing `picture`, configured from a folder of our own.
-void SanePicture(const char *picture)
-{
-    static void *keep = dlopen(SANE_BACKEND_DIR "/libsane-test.so.1", RTLD_NOW | RTLD_NODELETE);
-    (void)keep;
-    static QTemporaryDir dir;
-    static bool pointed = (setenv("SANE_CONFIG_DIR", QFile::encodeName(dir.path()).constData(), 1), true);
-    (void)pointed;
-    QFile dll(dir.filePath(QStringLiteral("dll.conf")));
-    ASSERT_TRUE(dll.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    dll.write("test\n");
-    dll.close();
-    QFile conf(dir.filePath(QStringLiteral("test.conf")));
-    ASSERT_TRUE(conf.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    conf.write(QStringLiteral("number_of_devices 1\nmode Gray\ndepth 8\nresolution 50.0\n"
-                              "test-picture \"%1\"\n"
-                              "geometry_min 0.0\ngeometry_max 300.0\ngeometry_quant 1.0\n"
-                              "tl_x 0.0\ntl_y 0.0\nbr_x 105.0\nbr_y 148.0\n")
-                   .arg(QLatin1String(picture))
-                   .toUtf8());
 }
 
 struct ScanCase {
