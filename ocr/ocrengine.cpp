@@ -5,6 +5,7 @@
 
 #include <allheaders.h>
 #include <tesseract/baseapi.h>
+#include <tesseract/ocrclass.h>
 #include <tesseract/resultiterator.h>
 
 namespace {
@@ -17,6 +18,8 @@ QString TakeText(char *utf8)
     return s;
 }
 
+bool Stopped(void *stop, int /*words*/) { return static_cast<const std::atomic<bool> *>(stop)->load(); }
+
 } // namespace
 
 TOcrEngine::TOcrEngine(const QString &languages, const QString &dataPath)
@@ -28,6 +31,8 @@ TOcrEngine::TOcrEngine(const QString &languages, const QString &dataPath)
         throw EOcrError("Cannot load the OCR language data \"" + langs.toStdString() + "\"");
     // Tesseract's own command reads a whole page the same way.
     api_->SetPageSegMode(tesseract::PSM_AUTO);
+    // Tesseract's progress notes ("Detected 11 diacritics") are not ours to print.
+    api_->SetVariable("debug_file", "/dev/null");
 }
 
 TOcrEngine::~TOcrEngine()
@@ -38,12 +43,22 @@ TOcrEngine::~TOcrEngine()
 
 QString TOcrEngine::Version() { return QStringLiteral("tesseract ") + QString::fromLatin1(tesseract::TessBaseAPI::Version()); }
 
-TOcrResult TOcrEngine::Read(const TDibGraphic &image)
+TOcrResult TOcrEngine::Read(const TDibGraphic &image, const std::atomic<bool> *stop)
 {
     PixPtr pix = ToPix(image);
     api_->SetImage(pix.get());
     api_->SetSourceResolution(pixGetXRes(pix.get()));
-    if (api_->Recognize(nullptr) != 0) {
+    tesseract::ETEXT_DESC monitor;
+    if (stop) {
+        monitor.cancel = &Stopped;
+        monitor.cancel_this = const_cast<std::atomic<bool> *>(stop);
+    }
+    int rc = api_->Recognize(stop ? &monitor : nullptr);
+    if (stop && stop->load()) {
+        api_->Clear();
+        throw EOcrCancelled();
+    }
+    if (rc != 0) {
         api_->Clear();
         throw EOcrError("The OCR engine could not read the page");
     }

@@ -11,6 +11,7 @@
 #include <QRect>
 #include <QString>
 
+#include <atomic>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -48,6 +49,12 @@ struct TOcrResult {
     QString Languages; // "tha+eng"
 };
 
+// Reading was stopped by the caller.
+class EOcrCancelled : public EOcrError {
+public:
+    EOcrCancelled() : EOcrError("Reading the page was stopped") {}
+};
+
 class TOcrEngine {
 public:
     // languages as Tesseract names them; dataPath empty: the installed data.
@@ -58,8 +65,9 @@ public:
     TOcrEngine &operator=(const TOcrEngine &) = delete;
 
     // Reads a page of any pixel format at its resolution (300 dpi when it
-    // has none). Raises EOcrError when the engine fails.
-    TOcrResult Read(const TDibGraphic &image);
+    // has none). Raises EOcrError when the engine fails, EOcrCancelled when
+    // stop became true while reading (the engine checks it often).
+    TOcrResult Read(const TDibGraphic &image, const std::atomic<bool> *stop = nullptr);
 
     QString Languages() const { return languages_; }
     // "tesseract 5.3.0": what stored text records as its engine.

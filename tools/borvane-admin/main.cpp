@@ -7,6 +7,8 @@
 //   borvane-admin empty FOLDER    deletes every cabinet, folder, page and file
 //   borvane-admin --server HOST[/PORT]:DATABASE create|backup|restore|empty ...
 //                                 the same on a Firebird server (servercommands.h)
+//   borvane-admin add-pages|ocr|search|upgrade ...
+//                                 the words on the pages (textcommands.h)
 //
 // backup, restore and empty run the very code of the program's menu commands
 // and print the service's report. On failure the engine's message goes to
@@ -23,12 +25,14 @@
 #include "store/createstore.h"
 #include "store/maintenance.h"
 #include "tools/borvane-admin/servercommands.h"
+#include "tools/borvane-admin/textcommands.h"
 
 namespace {
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: borvane-admin create|backup|restore|empty FOLDER\n");
+    std::fprintf(stderr, "usage: borvane-admin create|backup|restore|empty FOLDER\n"
+                         "       borvane-admin add-pages|ocr|search|upgrade ... (borvane-admin ocr for more)\n");
     return 2;
 }
 
@@ -102,7 +106,10 @@ int Run(int argc, char **argv)
     if (args.isEmpty())
         return Usage();
     try {
-        if (QString server = TakeServerOption(args); !server.isEmpty())
+        QString server = TakeServerOption(args);
+        if (IsTextCommand(args.value(0)))
+            return RunTextCommand(server, args);
+        if (!server.isEmpty())
             return RunServerCommand(server, args);
         if (args[0] == QLatin1String("create") && args.size() == 2)
             return Create(args[1]);
