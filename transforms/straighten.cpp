@@ -98,10 +98,11 @@ void SmoothRows(const TDibGraphic &source, TDibGraphic &dest, const Turn &turn, 
 }
 
 // 256 plain greys: palette entry i is grey level i, so interpolated levels
-// are entries too.
+// are entries too. Grey scans and grey BMP files arrive as 256-colour images
+// with such a palette.
 bool PlainGreys(const TDibGraphic &image)
 {
-    if (image.ImageFormat() != ifGray256)
+    if (image.ImageFormat() != ifGray256 && image.ImageFormat() != ifColor256)
         return false;
     const TMaxLogPalette &palette = image.LogPalette();
     for (int i = 0; i < 256; ++i) {

@@ -12,7 +12,8 @@
 //   t.Measured.Degrees   // the skew that was found
 //
 // Pixels are taken from the nearest source pixel, except on true-colour pages
-// and pages of 256 plain greys, which are interpolated between the four.
+// and 8-bit pages of 256 plain greys (palette entry i is grey i), which are
+// interpolated between the four.
 #include "transforms/skew.h"
 #include "transforms/transform.h"
 

@@ -130,3 +130,37 @@ TEST(TurnKeepingSize, ByNothingKeepsEveryPixel)
 }
 
 } // namespace
+
+namespace {
+
+// Pages of 256 plain greys are interpolated (a turned edge gets greys in
+// between), whatever their format is called; other palette pages keep their
+// own entries only.
+TEST(TurnKeepingSize, InterpolatesPlainGreysOnly)
+{
+    const struct {
+        TImageFormat format;
+        bool greyPalette;
+        bool interpolated;
+    } cases[] = {{ifGray256, true, true}, {ifColor256, true, true}, {ifColor256, false, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(int(c.format));
+        TDibGraphic page, out;
+        page.NewImage(64, 64, c.format, c.greyPalette ? &DefaultPalette(ifGray256) : nullptr, 150, 150);
+        const auto black = uint32_t(page.ColorConverter()->NearestIndex(Rgb(0, 0, 0)));
+        const auto white = uint32_t(page.ColorConverter()->NearestIndex(Rgb(255, 255, 255)));
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x)
+                page.SetPixelIndex(x, y, x < 32 ? black : white);
+        TurnKeepingSize(page, out, 5, [](int) {});
+        bool between = false;
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x) {
+                const uint32_t i = out.GetPixelIndex(x, y);
+                between |= i != black && i != white;
+            }
+        EXPECT_EQ(between, c.interpolated);
+    }
+}
+
+} // namespace

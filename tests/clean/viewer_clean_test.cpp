@@ -78,17 +78,21 @@ TEST_F(ViewerCleanTest, StraightenThenUndo)
     v.ActualSizeMenu->trigger();
     Screenshot(v, "viewer-before-straighten.png");
     ASSERT_TRUE(v.StraightenMenu->isEnabled());
+    // The stored grey page comes back as 256 colours with a grey palette.
+    TDibGraphic before;
+    before.Assign(&Shown());
     v.StraightenMenu->trigger();
     EXPECT_TRUE(boxes.boxes.empty());
     EXPECT_EQ(Shown().Width(), crooked->Width());
     EXPECT_EQ(Shown().Height(), crooked->Height());
-    EXPECT_EQ(Shown().ImageFormat(), ifGray256);
+    EXPECT_EQ(Shown().ImageFormat(), before.ImageFormat());
+    EXPECT_EQ(0, std::memcmp(&Shown().LogPalette(), &before.LogPalette(), sizeof(TMaxLogPalette)));
     EXPECT_NEAR(MeasureSkew(Shown()).Degrees, 0, 0.1);
     Screenshot(v, "viewer-after-straighten.png");
     Idle();
     ASSERT_TRUE(v.UndoMenu->isEnabled());
     v.UndoMenu->trigger();
-    EXPECT_TRUE(SamePixels(Shown(), *crooked));
+    EXPECT_TRUE(SamePixels(Shown(), before));
     dm->ImageFileTable.Cancel();
 }
 
