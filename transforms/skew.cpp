@@ -21,6 +21,7 @@ constexpr double kEdgeShare = 0.02;
 constexpr double kCoarseStep = 0.1;
 constexpr double kFineStep = 0.01;
 constexpr double kFineHalfRange = 0.15;
+constexpr double kLargestSkew = 30;
 
 double Radians(double degrees) { return degrees * std::numbers::pi / 180; }
 
@@ -113,8 +114,10 @@ Sweep Search(const Profile &p, double from, double to, double step)
 TSkewMeasure MeasureSkew(const TDibGraphic &page, double maxDegrees)
 {
     TSkewMeasure result;
-    if (page.Empty() || page.Width() < 16 || page.Height() < 16)
+    if (page.Empty() || page.Width() < 16 || page.Height() < 16 || !(maxDegrees > 0))
         return result;
+    // Beyond this a shear no longer follows a turn closely enough.
+    maxDegrees = std::min(maxDegrees, kLargestSkew);
     const int width = page.Width();
     const int height = page.Height();
     const int span = std::max(8, (width / kStripsPerPage + 7) / 8 * 8);

@@ -25,6 +25,7 @@ struct TSkewMeasure {
     double Confidence = 0;
 };
 
-// Searches -maxDegrees..maxDegrees. Works on every pixel format; an empty
-// page answers not found.
+// Searches -maxDegrees..maxDegrees (at most 30; nothing for 0, a negative
+// or not-a-number range). Works on every pixel format; an empty page answers
+// not found.
 TSkewMeasure MeasureSkew(const TDibGraphic &page, double maxDegrees = 10.0);

@@ -9,8 +9,8 @@ using namespace transforms_rows;
 
 namespace {
 
-// Source positions in 16.16 fixed point: a page's coordinates stay far below
-// 2^15 pixels, and the steps of one row add up exactly.
+// Source positions in 64-bit fixed point with 16 fraction bits: room for any
+// image size, and the steps of one row add up exactly.
 constexpr int kFraction = 16;
 constexpr int64_t kOne = int64_t(1) << kFraction;
 

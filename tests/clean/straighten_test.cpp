@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -86,6 +87,22 @@ TEST(Straighten, RefusesAnEmptyImage)
     TDibGraphic empty, out;
     TStraightenTransform t;
     EXPECT_THROW(t.ApplyOnDest(empty, out), EVantrelError);
+}
+
+// A search range that is no range finds nothing and turns nothing.
+TEST(Straighten, RangeWithoutAngles)
+{
+    QImage sheet = Sheet(kWidth, kHeight);
+    DrawText(sheet, kDpi, TScript::English, 2);
+    const auto page = ToPage(sheet, ifBlackWhite, kDpi);
+    for (double range : {0.0, -5.0, std::nan("")}) {
+        TStraightenTransform t;
+        t.MaxDegrees = range;
+        TDibGraphic out;
+        t.ApplyOnDest(*page, out);
+        EXPECT_FALSE(t.Measured.Found) << range;
+        EXPECT_EQ(0, std::memcmp(out.Bits(), page->Bits(), page->ImageSize()));
+    }
 }
 
 // A black page turned by 10 degrees: the uncovered corners are white in every
