@@ -80,6 +80,22 @@ TEST(BlankCommand, PrintsOneLinePerPage)
     EXPECT_TRUE(high.out.contains(QStringLiteral("\tblank\t"))) << high.out.toStdString();
 }
 
+// Every image of a multi-image file gets its line; a metafile is drawn first.
+TEST(BlankCommand, EveryPageOfEveryFormat)
+{
+    const QString tiff = QStringLiteral(BORVANE_TEST_DATA "/tiff/three_pages.tif");
+    const QString wmf = QStringLiteral(BORVANE_TEST_DATA "/metafile/libreoffice.wmf");
+    const TToolRun run = RunBorvaneImg({"blank", tiff, wmf});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QStringList lines = run.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 4);
+    for (int page = 1; page <= 3; ++page)
+        EXPECT_TRUE(lines[page - 1].startsWith(tiff + QStringLiteral("\t%1\t").arg(page))) << lines[page - 1].toStdString();
+    EXPECT_TRUE(lines[3].startsWith(wmf + QStringLiteral("\t1\t"))) << lines[3].toStdString();
+    for (const QString &line : lines)
+        EXPECT_EQ(line.split(QLatin1Char('\t')).size(), 4);
+}
+
 TEST(BlankCommand, ReportsBadInputAndGoesOn)
 {
     QTemporaryDir dir;

@@ -95,6 +95,13 @@ bool NeedsGuiApplication(int argc, char **argv)
     const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
     if (!platform.isEmpty() && platform != "offscreen")
         return true;
+    // blank reads every file it is given.
+    if (std::strcmp(argv[1], "blank") == 0) {
+        for (int i = 2; i < argc; ++i)
+            if (GraphicClassNeedsGuiApplication(GraphicClassForFile(QString::fromLocal8Bit(argv[i]))))
+                return true;
+        return false;
+    }
     return argc >= 3 && GraphicClassNeedsGuiApplication(GraphicClassForFile(QString::fromLocal8Bit(argv[2])));
 }
 
