@@ -14,25 +14,28 @@ import sys
 import tempfile
 
 # Which folders each folder builds on directly; a folder may also use whatever
-# those build on. Top to bottom:
-#   app -> viewer -> imageview, print, scan -> formats -> transforms -> image -> platform/core
-#   app, viewer, tools -> store -> platform/db
-# store -> ocr -> transforms: the page text store indexes text by the ocr folder's
+# those build on. The table holds the edges the sources use and no more, so
+# a new include across the layers is a decision made here. Top to bottom:
+#   app -> viewer -> imageview, print, scan, transforms/dialogs
+#   imageview -> formats -> transforms -> image -> platform/core
+#   print -> image; scan -> image, ocr, transforms, platform/twain
+#   app, viewer, tools -> store -> platform/db -> platform/core
+# formats uses transforms in one place: the TIFF reader turns files that store
+# white as zero with the negative transform, the one definition of inverting
+# an image; transforms never include formats. platform/ui holds the widgets
+# of the windows (app, viewer, print); platform/twain is for scan.
+# store -> ocr: the page text store indexes text by the ocr folder's
 # normalisation; ocr turns pages upright with the rotation transform. scan
-# cleans pages as they arrive (straighten, upright, blank test), so it uses ocr.
-# formats may use transforms (a TIFF's inverted pages go through the negative
-# transform); transforms never include formats. platform/ui is for the windows:
-# app, viewer, print, scan and the transform dialogs, which the viewer's Image
-# menu shows. platform/twain is for scan.
+# cleans pages as they arrive (straighten, turn upright, blank test).
 LAYERS = {
     "app": ["viewer", "store", "platform/ui"],
     "viewer": ["imageview", "print", "scan", "transforms/dialogs", "store", "platform/ui"],
-    "tools": ["scan", "store", "schema"],
+    "tools": ["scan", "formats", "store"],
     "imageview": ["formats"],
-    "print": ["formats", "platform/ui"],
-    "scan": ["formats", "ocr", "platform/twain", "platform/ui"],
+    "print": ["image", "platform/ui"],
+    "scan": ["image", "ocr", "transforms", "platform/twain"],
     "formats": ["transforms"],
-    "transforms/dialogs": ["transforms", "platform/ui"],
+    "transforms/dialogs": ["transforms"],
     "transforms": ["image"],
     "image": ["platform/core"],
     "store": ["platform/db", "schema", "ocr"],
@@ -116,6 +119,12 @@ def self_test():
         ("tests may include anything", {"tests/t.cpp": '#include "app/mainform.h"\n'}, 0),
         ("the view control including a transform", {"imageview/v.cpp": '#include "transforms/antialias.h"\n'}, 0),
         ("another image file including a transform", {"image/other.cpp": '#include "transforms/antialias.h"\n'}, 1),
+        ("printing including a format", {"print/p.cpp": '#include "formats/bitmapgraphic.h"\n'}, 1),
+        ("printing including the spin buttons", {"print/p.cpp": '#include "platform/ui/updown.h"\n'}, 0),
+        ("scanning including the widgets", {"scan/s.cpp": '#include "platform/ui/dialogs.h"\n'}, 1),
+        ("scanning including a format", {"scan/s.cpp": '#include "formats/bitmapgraphic.h"\n'}, 1),
+        ("a transform dialog including the widgets", {"transforms/dialogs/d.cpp": '#include "platform/ui/hint.h"\n'}, 1),
+        ("the tools including the store and the transforms", {"tools/t.cpp": '#include "store/maintenance.h"\n#include "transforms/flip.h"\n'}, 0),
     ]
     failed = 0
     for title, files, expected in cases:
