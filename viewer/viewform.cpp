@@ -31,6 +31,7 @@
 #include "platform/ui/idleslot.h"
 #include "print/printer.h"
 #include "platform/ui/updown.h"
+#include "scan/pagecleaning.h"
 #include "scan/scanner.h"
 #include "store/dmcenter.h"
 
@@ -240,6 +241,7 @@ void TViewForm::BuildMenu()
     FileMenu->addSeparator();
     ScanMenu = add(FileMenu, "ScanMenu", "S&can ...", &TViewForm::ScanMenuClick);
     SelectScannerMenu = add(FileMenu, "SelectScannerMenu", "Se&lect Scanner ...", &TViewForm::SelectScannerMenuClick);
+    ScanSettingsMenu = add(FileMenu, "ScanSettingsMenu", "Scan Se&ttings ...", &TViewForm::ScanSettingsMenuClick);
     FileMenu->addSeparator();
     ExitMenu = add(FileMenu, "ExitMenu", "E&xit", &TViewForm::ExitMenuClick);
 
@@ -298,6 +300,9 @@ void TViewForm::BuildMenu()
     FormatConversionMenu =
         add(ImageMenu, "FormatConversionMenu", "F&ormat Conversion ...", &TViewForm::FormatConversionMenuClick);
     ResizeMenu = add(ImageMenu, "ResizeMenu", "Resi&ze ...", &TViewForm::ResizeMenuClick);
+    ImageMenu->addSeparator();
+    StraightenMenu = add(ImageMenu, "StraightenMenu", "Straighten", &TViewForm::StraightenMenuClick);
+    TurnUprightMenu = add(ImageMenu, "TurnUprightMenu", "Turn upright", &TViewForm::TurnUprightMenuClick);
 }
 
 void TViewForm::FormCreate(const QStringList &arguments)
@@ -473,7 +478,9 @@ void TViewForm::ApplicationIdle(bool &done)
                        EdgeDetectionMenu,
                        EmbossMenu,
                        NegativeMenu,
-                       ResizeMenu})
+                       ResizeMenu,
+                       StraightenMenu,
+                       TurnUprightMenu})
         a->setEnabled(editing);
     for (QMenu *m : {RotateMenu, FlipMenu, BrightnessMenu, ContrastMenu})
         m->menuAction()->setEnabled(editing);
