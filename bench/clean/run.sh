@@ -11,5 +11,7 @@ BUILD=${BUILD:-$REPO/build-bench-clean}
 PAGES=${1:-25}
 cmake -S "$REPO" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBORVANE_BENCH=ON >/dev/null
 cmake --build "$BUILD" --target bench_clean
+. "$REPO/bench/pages.sh"
+bench_header
 export QT_QPA_PLATFORM=offscreen
 nice -n 10 "$BUILD/bin/bench_clean" all --pages "$PAGES"

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/throws.h"
+
 #include <QPainter>
 
 #include <cstring>
@@ -157,12 +159,8 @@ TEST(DibGraphic, NewImageFailuresLeaveTheImageEmpty)
     for (const auto &c : cases) {
         TDibGraphic g;
         g.NewImage(2, 2, ifRgb24, nullptr, 96, 96);
-        try {
-            g.NewImage(c.width, c.height, c.format, nullptr, 96, 96);
-            ADD_FAILURE() << c.width << "x" << c.height;
-        } catch (const EVantrelError &e) {
-            EXPECT_STREQ(e.what(), c.message);
-        }
+        EXPECT_TRUE(Throws<EVantrelError>([&] { g.NewImage(c.width, c.height, c.format, nullptr, 96, 96); }, c.message))
+            << c.width << "x" << c.height;
         EXPECT_TRUE(g.Empty());
         EXPECT_EQ(g.Width(), 0);
         EXPECT_EQ(g.Bits(), nullptr);

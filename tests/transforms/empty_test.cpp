@@ -1,6 +1,8 @@
 // Every transform refuses an image without pixels and leaves Dest alone.
 #include <gtest/gtest.h>
 
+#include "tests/support/throws.h"
+
 #include "transforms/brightness.h"
 #include "transforms/contrast.h"
 #include "transforms/convolution.h"
@@ -47,12 +49,7 @@ TEST(EmptyImageTest, EveryTransformFailsCleanly)
         TDibGraphic empty, dest;
         dest.NewImage(2, 2, ifGray256, nullptr, 96, 96);
         dest.SetPixelIndex(1, 1, 42);
-        try {
-            t->ApplyOnDest(empty, dest);
-            ADD_FAILURE() << "no exception";
-        } catch (const EVantrelError &e) {
-            EXPECT_STREQ(e.what(), "Cannot transform an empty image");
-        }
+        EXPECT_TRUE(Throws<EVantrelError>([&] { t->ApplyOnDest(empty, dest); }, "Cannot transform an empty image"));
         EXPECT_EQ(dest.GetPixelIndex(1, 1), 42u);
         EXPECT_THROW(t->Apply(empty), EVantrelError);
         EXPECT_TRUE(empty.Empty());
