@@ -44,10 +44,39 @@ void TViewForm::SaveMenuClick()
     }
     try {
         StorePageImage();
-        pages.Post();
     } catch (const std::exception &) {
-        // Saving says nothing when it fails: the row's changes are dropped.
+        // A page that cannot be made into BMP data is dropped without a word.
         pages.Cancel();
+        return;
+    }
+    PostPage();
+}
+
+QString PageNotSavedText(const QString &reason)
+{
+    // The folder went while the page was open: another desk deleted it (a
+    // new page then breaks the page-to-folder link, a changed page is gone
+    // with its folder).
+    const bool folderGone = reason.contains(QLatin1String("FK_IMAGEFILE_DOCUMENT"))
+                            || reason.contains(QLatin1String("no longer exists"));
+    const QString what = folderGone ? QStringLiteral("จัดเก็บหน้านี้ไม่ได้ เพราะแฟ้มเอกสารนี้ไม่มีอยู่แล้ว "
+                                                     "(อาจถูกลบจากเครื่องอื่น)")
+                                    : QStringLiteral("จัดเก็บหน้านี้ไม่ได้");
+    return what
+           + QStringLiteral("\nหน้านี้ยังอยู่บนจอ คัดลอกหรือพิมพ์เก็บไว้ได้ก่อนยกเลิก"
+                            "\n\n")
+           + reason;
+}
+
+bool TViewForm::PostPage()
+{
+    try {
+        dmCenter->ImageFileTable.Post();
+        return true;
+    } catch (const std::exception &e) {
+        // Nothing is lost: the row stays in editing and the page on screen.
+        MessageDlg(PageNotSavedText(QString::fromUtf8(e.what())), mtError, {mrOk});
+        return false;
     }
 }
 

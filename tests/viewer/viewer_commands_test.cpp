@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QToolButton>
 
 #include <dlfcn.h>
 
@@ -429,3 +430,48 @@ TEST_F(ViewerTest, MainWindowOpensTheViewerForPageFolders)
 }
 
 } // namespace
+
+// Another desk deletes the folder while a page of it is open here: File >
+// Save and the navigator's Post each say so in Thai, and the page stays on
+// screen in editing, to be copied before it is given up.
+TEST_F(ViewerTest, SavingIntoAFolderDeletedElsewhereKeepsThePageAndSaysWhy)
+{
+    TViewForm &v = Open();
+    v.wwDBNavigator1->BtnClick(nbInsert);
+    TDibGraphic page;
+    MakeMarkedPage(page, 30, 20, 7);
+    v.ImageScrollBox->AssignGraphic(&page);
+
+    TIBDatabase other;
+    other.Path = dm->dbTambra.Path;
+    other.UserName = dm->dbTambra.UserName;
+    other.Password = dm->dbTambra.Password;
+    other.ExecuteImmediate(QStringLiteral("DELETE FROM DOCUMENT WHERE DESCRIPT = 'Letters'"));
+
+    const struct {
+        const char *how;
+        std::function<void()> save;
+    } ways[] = {
+        {"File > Save", [&] { v.SaveMenu->trigger(); }},
+        {"navigator Post", [&] { v.wwDBNavigator1->Button(nbPost)->click(); }},
+    };
+    for (const auto &way : ways) {
+        SCOPED_TRACE(way.how);
+        boxes.boxes.clear();
+        way.save();
+        ASSERT_EQ(boxes.boxes.size(), 1u);
+        const TMessageRequest &box = boxes.boxes[0];
+        EXPECT_EQ(box.type, mtError);
+        EXPECT_TRUE(box.text.startsWith(QStringLiteral("จัดเก็บหน้านี้ไม่ได้ เพราะแฟ้มเอกสารนี้ไม่มีอยู่แล้ว")))
+            << box.text.toStdString();
+        EXPECT_TRUE(box.text.contains(QLatin1String("FK_IMAGEFILE_DOCUMENT"))) << box.text.toStdString();
+        EXPECT_EQ(dm->ImageFileTable.State(), dsInsert);
+        ASSERT_FALSE(Shown().Empty());
+        EXPECT_EQ(PageMark(Shown()), 7);
+        Idle();
+        EXPECT_TRUE(v.CopyMenu->isEnabled());
+        EXPECT_TRUE(v.PrintMenu->isEnabled());
+    }
+    EXPECT_EQ(Pages(), 0);
+    dm->ImageFileTable.Cancel();
+}
