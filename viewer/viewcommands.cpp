@@ -82,6 +82,10 @@ bool TViewForm::PostPage()
 
 void TViewForm::PrintMenuClick()
 {
+    // With nowhere to print (no printer on this desk, none chosen yet) the
+    // printer selection comes first: a printer, or a PDF file.
+    if (!printer_->Ready() && !ChoosePrinter())
+        return;
     TPrintMode mode;
     double width, height;
     {
@@ -113,7 +117,9 @@ void TViewForm::PrintMenuClick()
     }
 }
 
-void TViewForm::PrintSetupMenuClick()
+void TViewForm::PrintSetupMenuClick() { ChoosePrinter(); }
+
+bool TViewForm::ChoosePrinter()
 {
     // The printer selection dialog: a printer, or a PDF file where there is
     // none, and its paper. What is chosen stays the printer of the next Print.
@@ -125,7 +131,7 @@ void TViewForm::PrintSetupMenuClick()
     if (auto *buttons = dialog.findChild<QDialogButtonBox *>())
         if (QPushButton *ok = buttons->button(QDialogButtonBox::Ok))
             ok->setText(QStringLiteral("OK"));
-    dialog.exec();
+    return dialog.exec() == QDialog::Accepted;
 }
 
 void TViewForm::ScanMenuClick()

@@ -114,6 +114,8 @@ public:
     void SaveMenuClick();
     void PrintMenuClick();
     void PrintSetupMenuClick();
+    // The printer selection; false when it was cancelled.
+    bool ChoosePrinter();
     void ScanMenuClick();
     void ScannerImage(HGLOBAL hDib, uint16_t xResolution, void *userData, uint16_t yResolution);
     void SelectScannerMenuClick();

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -474,4 +475,57 @@ TEST_F(ViewerTest, SavingIntoAFolderDeletedElsewhereKeepsThePageAndSaysWhy)
     }
     EXPECT_EQ(Pages(), 0);
     dm->ImageFileTable.Cancel();
+}
+
+// Print on a desk with no printer and none chosen: the printer selection
+// comes up first instead of a failure, and the page goes where it says.
+TEST_F(ViewerTest, PrintWithNoPrinterAsksForOneFirst)
+{
+    if (!QPrinterInfo::availablePrinters().isEmpty())
+        GTEST_SKIP() << "this desk has a printer";
+    AddPage(1, 300, 150);
+    TPrinter printer; // as the program starts: no printer chosen
+    viewer = std::make_unique<TViewForm>(folder.Path(), nullptr, QStringList{}, &printer);
+    TViewForm &v = *viewer;
+    const QString pdf = folder.Path() + QStringLiteral("first.pdf");
+    QObject watch;
+    QStringList asked;
+    WhenModal(&watch, [&](QWidget *w) {
+        asked << w->windowTitle();
+        auto *dialog = qobject_cast<QPrintDialog *>(w);
+        ASSERT_NE(dialog, nullptr);
+        auto *printers = dialog->findChild<QComboBox *>(QStringLiteral("printers"));
+        auto *fileName = dialog->findChild<QLineEdit *>(QStringLiteral("filename"));
+        ASSERT_TRUE(printers && fileName);
+        printers->setCurrentIndex(printers->findText(QStringLiteral("Print to File (PDF)")));
+        fileName->setText(pdf);
+        // Then the print options, as for any Print.
+        WhenModal(&watch, [&](QWidget *o) {
+            asked << o->windowTitle();
+            auto *options = dynamic_cast<TPrintOptionForm *>(o);
+            ASSERT_NE(options, nullptr);
+            options->OkBtn->click();
+        });
+        dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
+    });
+    v.PrintMenu->trigger();
+    EXPECT_TRUE(boxes.boxes.empty());
+    ASSERT_EQ(asked.size(), 2);
+    EXPECT_EQ(asked[0], QStringLiteral("Print Setup"));
+    ASSERT_TRUE(QFile::exists(pdf));
+    EXPECT_EQ(PdfInfoField(pdf, QStringLiteral("Pages")), QStringLiteral("1"));
+    EXPECT_FALSE(DarkBoundingBox(pdf, 72).isNull());
+
+    // Cancelling the selection prints nothing and says nothing.
+    QFile::remove(pdf);
+    viewer.reset();
+    TPrinter none;
+    viewer = std::make_unique<TViewForm>(folder.Path(), nullptr, QStringList{}, &none);
+    WhenModal(&watch, [&](QWidget *w) {
+        if (auto *dialog = qobject_cast<QPrintDialog *>(w))
+            dialog->reject();
+    });
+    viewer->PrintMenu->trigger();
+    EXPECT_TRUE(boxes.boxes.empty());
+    EXPECT_FALSE(none.Printing());
 }
