@@ -372,8 +372,7 @@ int TTiffGraphic::GetImageCount(TStream &stream)
 void TTiffGraphic::LoadImageFromStream(TStream &stream, int imageIndex)
 {
     const std::shared_ptr<const TiffIndex> own = IndexFor(stream);
-    TiffHandle tif = (own ? *own : *t_loadingAll).Open(stream, imageIndex);
-    TiffReader(*this, tif.get()).Read();
+    TiffReader(*this, (own ? *own : *t_loadingAll).Open(imageIndex)).Read();
 }
 
 void TTiffGraphic::LoadFromStream(TStream &stream)

@@ -61,13 +61,12 @@ std::shared_ptr<const TiffIndex> TiffIndex::Build(TStream &stream)
         index->copy_->SetPosition(0);
         stream.SetPosition(index->key_.position);
     }
-    TiffHandle tif = OpenTiff(index->Bytes(stream));
-    TIFFSetDirectory(tif.get(), 0);
+    index->tif_ = OpenTiff(index->Bytes(stream));
+    TIFF *tif = index->tif_.get();
     // libtiff refuses a directory it has met before, so a looping chain ends.
     do
-        index->offsets_.push_back(TIFFCurrentDirOffset(tif.get()));
-    while (TIFFReadDirectory(tif.get()));
-    tif.reset();
+        index->offsets_.push_back(TIFFCurrentDirOffset(tif));
+    while (TIFFReadDirectory(tif));
     stream.SetPosition(index->key_.position); // libtiff moved it when it read the stream itself
     return index;
 }
@@ -81,15 +80,13 @@ TMemoryStream &TiffIndex::Bytes(TStream &stream) const
     return copy_ ? *copy_ : static_cast<TMemoryStream &>(stream);
 }
 
-TiffHandle TiffIndex::Open(TStream &stream, int imageIndex) const
+TIFF *TiffIndex::Open(int imageIndex) const
 {
-    TMemoryStream &bytes = Bytes(stream);
-    bytes.SetPosition(0);
-    TiffHandle tif = OpenTiff(bytes);
-    if (imageIndex == 1)
-        return tif; // opening reads the first directory
-    if (imageIndex >= 1 && imageIndex <= Count() && TIFFSetSubDirectory(tif.get(), offsets_[size_t(imageIndex - 1)]))
+    TIFF *tif = tif_.get();
+    // The handle has walked the whole chain, so libtiff knows every
+    // directory's number by its offset and the jump costs no walk.
+    if (imageIndex >= 1 && imageIndex <= Count() && TIFFSetSubDirectory(tif, offsets_[size_t(imageIndex - 1)]))
         return tif;
-    TIFFSetDirectory(tif.get(), tdir_t(imageIndex - 1)); // an index past the end reads what libtiff holds
+    TIFFSetDirectory(tif, tdir_t(imageIndex - 1)); // an index past the end reads what libtiff holds
     return tif;
 }

@@ -6,7 +6,7 @@
 //
 //   auto index = TiffIndex::Build(stream);      // walks the chain once
 //   int pages = index->Count();
-//   TiffHandle tif = index->Open(stream, 2);    // directory 2 is current
+//   TIFF *tif = index->Open(2);                 // directory 2 is current
 //
 // An index answers only for the stream it was built on while that stream is
 // unchanged (Matches): same object, position, size, and the same bytes at
@@ -30,10 +30,10 @@ public:
     bool IsOn(TStream &stream) const;
     // Number of directories (at least 1).
     int Count() const { return int(offsets_.size()); }
-    // libtiff on the file with directory imageIndex (1-based) current. An
-    // index outside 1..Count leaves libtiff where TIFFSetDirectory does.
-    // stream must be the one the index matches.
-    TiffHandle Open(TStream &stream, int imageIndex) const;
+    // libtiff on the file with directory imageIndex (1-based) current, a
+    // handle the index keeps open. An index outside 1..Count leaves libtiff
+    // where TIFFSetDirectory does. Only while the index matches its stream.
+    TIFF *Open(int imageIndex) const;
 
 private:
     struct Key {
@@ -51,4 +51,6 @@ private:
     // TIFF from position 0; libtiff then reads this copy.
     std::unique_ptr<TMemoryStream> copy_;
     std::vector<uint64_t> offsets_;
+    // Open from Build on: it has met every directory of the chain.
+    TiffHandle tif_;
 };
