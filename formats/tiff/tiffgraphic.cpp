@@ -202,7 +202,9 @@ private:
     // Fax pages, row by row; a row that fails to decode keeps what the buffer held.
     void ReadCcittRows()
     {
-        if (scanlineSize_ <= 0)
+        // A row of the file's own layout may be far wider than the image's
+        // (many samples of many bits): no more than an image may take.
+        if (scanlineSize_ <= 0 || uint64_t(scanlineSize_) > ImageMemoryLimit())
             RaiseTiffError("TIFFReadScanline");
         std::vector<uint8_t> buffer(size_t(scanlineSize_), 0);
         const size_t copy = std::min<size_t>(buffer.size(), size_t(g_.BytesPerLine()));
