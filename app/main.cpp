@@ -11,6 +11,7 @@
 #include "app/application.h"
 #include "app/childwindows.h"
 #include "app/mainform.h"
+#include "app/pagereading.h"
 #include "app/serverlogin.h"
 #include "formats/formats.h"
 #include "formats/png/pnggraphic.h"
@@ -65,6 +66,7 @@ int main(int argc, char **argv)
             form.setWindowTitle(MainWindowCaption(dm.Archive));
             WireChildWindows(form);
             form.showMaximized();
+            TPageReading reading(dm, form); // stops before the window and the data module go
             rc = app.exec();
         }
         // The main window goes first (its destructor removes the temporary
