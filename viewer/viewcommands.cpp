@@ -45,15 +45,48 @@ void TViewForm::SaveMenuClick()
     }
     try {
         StorePageImage();
-        pages.Post();
     } catch (const std::exception &) {
-        // Saving says nothing when it fails: the row's changes are dropped.
+        // A page that cannot be made into BMP data is dropped without a word.
         pages.Cancel();
+        return;
+    }
+    PostPage();
+}
+
+QString PageNotSavedText(const QString &reason)
+{
+    // The folder went while the page was open: another desk deleted it (a
+    // new page then breaks the page-to-folder link, a changed page is gone
+    // with its folder).
+    const bool folderGone = reason.contains(QLatin1String("FK_IMAGEFILE_DOCUMENT"))
+                            || reason.contains(QLatin1String("no longer exists"));
+    const QString what = folderGone ? QStringLiteral("จัดเก็บหน้านี้ไม่ได้ เพราะแฟ้มเอกสารนี้ไม่มีอยู่แล้ว "
+                                                     "(อาจถูกลบจากเครื่องอื่น)")
+                                    : QStringLiteral("จัดเก็บหน้านี้ไม่ได้");
+    return what
+           + QStringLiteral("\nหน้านี้ยังอยู่บนจอ คัดลอกหรือพิมพ์เก็บไว้ได้ก่อนยกเลิก"
+                            "\n\n")
+           + reason;
+}
+
+bool TViewForm::PostPage()
+{
+    try {
+        dmCenter->ImageFileTable.Post();
+        return true;
+    } catch (const std::exception &e) {
+        // Nothing is lost: the row stays in editing and the page on screen.
+        MessageDlg(PageNotSavedText(QString::fromUtf8(e.what())), mtError, {mrOk});
+        return false;
     }
 }
 
 void TViewForm::PrintMenuClick()
 {
+    // With nowhere to print (no printer on this desk, none chosen yet) the
+    // printer selection comes first: a printer, or a PDF file.
+    if (!printer_->Ready() && !ChoosePrinter())
+        return;
     TPrintMode mode;
     double width, height;
     {
@@ -85,7 +118,9 @@ void TViewForm::PrintMenuClick()
     }
 }
 
-void TViewForm::PrintSetupMenuClick()
+void TViewForm::PrintSetupMenuClick() { ChoosePrinter(); }
+
+bool TViewForm::ChoosePrinter()
 {
     // The printer selection dialog: a printer, or a PDF file where there is
     // none, and its paper. What is chosen stays the printer of the next Print.
@@ -97,7 +132,7 @@ void TViewForm::PrintSetupMenuClick()
     if (auto *buttons = dialog.findChild<QDialogButtonBox *>())
         if (QPushButton *ok = buttons->button(QDialogButtonBox::Ok))
             ok->setText(QStringLiteral("OK"));
-    dialog.exec();
+    return dialog.exec() == QDialog::Accepted;
 }
 
 void TViewForm::ScanMenuClick()

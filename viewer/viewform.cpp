@@ -348,10 +348,14 @@ bool TViewForm::Editing() const
 
 // ---------------------------------------------------------------- pages
 
-void TViewForm::ImageFileDSDataChange(TField *)
+void TViewForm::ImageFileDSDataChange(TField *field)
 {
     TdmCenter &dm = *dmCenter;
     TIBQuery &pages = dm.ImageFileTable;
+    // The page being stored comes from the screen: the screen keeps it,
+    // also when the database then refuses the row.
+    if (field && field == dm.ImageFileTableIMAGES && Editing())
+        return;
     // A page that cannot be shown is reported here: the data operation that
     // made it current has succeeded and must not look as if it failed.
     Guarded([&] {
@@ -430,14 +434,16 @@ void TViewForm::wwDBNavigator1PostClick(bool &abort)
         ShowMessage(QString::fromUtf8(kNoPage));
         return;
     }
+    abort = true; // posted here, or refused with its message
     try {
         StorePageImage();
     } catch (const std::exception &) {
         // Nothing is said; with the changes cancelled there is nothing left
         // to post either.
         dmCenter->ImageFileTable.Cancel();
-        abort = true;
+        return;
     }
+    PostPage();
 }
 
 // ---------------------------------------------------------------- idle

@@ -35,6 +35,10 @@ class TScanner;
 class TPageCleaner;
 class TUpDown;
 
+// The message of a page the database refused to store: what happened and
+// that the page is still on screen, in Thai, then the database's reason.
+QString PageNotSavedText(const QString &reason);
+
 class TViewForm : public QDialog {
 public:
     // programFolder: where "temp.BMP" goes and the scanner's source manager
@@ -86,6 +90,10 @@ public:
     // ---- pages
     void ShowPageImage();
     void StorePageImage();
+    // Posts the page row. A refusal (the folder deleted by another desk, say)
+    // is shown with PageNotSavedText and leaves the row in editing with the
+    // page on screen; answers whether the page was stored.
+    bool PostPage();
     void OpenImageFile(const QString &fileName);
     void ImageFileDSDataChange(TField *field);
 
@@ -109,6 +117,8 @@ public:
     void SaveMenuClick();
     void PrintMenuClick();
     void PrintSetupMenuClick();
+    // The printer selection; false when it was cancelled.
+    bool ChoosePrinter();
     void ExportPdfMenuClick(); // exportpdfmenu.cpp
     void ScanMenuClick();
     void ScannerImage(HGLOBAL hDib, uint16_t xResolution, void *userData, uint16_t yResolution);

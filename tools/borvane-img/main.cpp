@@ -54,14 +54,15 @@ int Usage(FILE *to = stderr)
 
 int Info(const QString &fileName)
 {
-    const int count = GraphicFileImageCount(fileName);
-    std::printf("%s\n", fileName.toLocal8Bit().constData());
-    for (int i = 1; i <= count; ++i) {
-        const std::unique_ptr<TDibGraphic> g = LoadGraphicFile(fileName, i);
-        std::printf("image %d: %s %d x %d, %s (%d bits), %u x %u dpi\n", i, g->ClassName(), g->Width(), g->Height(),
-                    ImageFormatDescription(g->ImageFormat()), ImageFormatBitCount(g->ImageFormat()),
-                    unsigned(g->XDotsPerInch()), unsigned(g->YDotsPerInch()));
-    }
+    bool named = false;
+    const int count = VisitGraphicFileImages(fileName, [&](int i, const TDibGraphic &g) {
+        if (!named)
+            std::printf("%s\n", fileName.toLocal8Bit().constData());
+        named = true;
+        std::printf("image %d: %s %d x %d, %s (%d bits), %u x %u dpi\n", i, g.ClassName(), g.Width(), g.Height(),
+                    ImageFormatDescription(g.ImageFormat()), ImageFormatBitCount(g.ImageFormat()),
+                    unsigned(g.XDotsPerInch()), unsigned(g.YDotsPerInch()));
+    });
     std::printf("images: %d\n", count);
     return 0;
 }
