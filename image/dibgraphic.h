@@ -24,6 +24,7 @@
 #include "image/imageerror.h"
 #include "image/layout.h"
 #include "image/memorylimit.h"
+#include "image/nearestcolour.h"
 #include "image/palettes.h"
 #include "image/resolution.h"
 #include "image/stream.h"

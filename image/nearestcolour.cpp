@@ -3,6 +3,39 @@
 #include <algorithm>
 #include <climits>
 
+TRgbToPaletteConverter::TRgbToPaletteConverter(const TMaxLogPalette &palette) : palette_(palette)
+{
+    for (Slot &slot : cache_)
+        slot = {0, -1};
+}
+
+int16_t TRgbToPaletteConverter::NearestIndex(uint32_t rgb)
+{
+    Slot &slot = cache_[rgb % kCacheSlots];
+    if (slot.index >= 0 && slot.colour == rgb) {
+        ++hits_;
+        return slot.index;
+    }
+    ++misses_;
+    const int r = (rgb >> 16) & 0xFF, g = (rgb >> 8) & 0xFF, b = rgb & 0xFF;
+    int32_t best = 2147483647;
+    int16_t answer = 0;
+    const int count = std::min<int>(palette_.palNumEntries, 256);
+    for (int i = 0; i < count; ++i) {
+        const TPaletteEntry &e = palette_.palPalEntry[i];
+        const int dr = r - e.peRed, dg = g - e.peGreen, db = b - e.peBlue;
+        const int32_t d = dr * dr + dg * dg + db * db;
+        if (d < best) {
+            best = d;
+            answer = int16_t(i);
+            if (d == 0)
+                break;
+        }
+    }
+    slot = {rgb, answer};
+    return answer;
+}
+
 TNearestColourTable::TNearestColourTable(const TMaxLogPalette &palette)
     : count_(std::min<int>(palette.palNumEntries, 256)), first_(32768, -1), size_(32768, 0)
 {

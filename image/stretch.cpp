@@ -1,42 +1,18 @@
 #include "image/stretch.h"
 
 #include "image/nearestcolour.h"
+#include "image/pixels.h"
+#include "image/rowrunner.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <memory>
-#include <thread>
 
 namespace {
 
-uint32_t Opaque(uint8_t r, uint8_t g, uint8_t b) { return 0xFF000000u | Rgb(r, g, b); }
+constexpr uint32_t kOpaque = 0xFF000000u;
 
-// The pixels of one source row as colours: palette images through table,
-// true colour with alpha added.
-void ReadColours(const TDibGraphic &image, int y, const uint32_t *table, uint32_t alpha, uint32_t *out)
-{
-    const uint8_t *row = image.ScanLine(y);
-    const int width = image.Width();
-    switch (image.BitmapInfo().bmiHeader.biBitCount) {
-    case 1:
-        for (int x = 0; x < width; ++x)
-            out[x] = table[(row[x >> 3] >> (7 - (x & 7))) & 1];
-        break;
-    case 4:
-        for (int x = 0; x < width; ++x)
-            out[x] = table[(x & 1) ? row[x >> 1] & 0x0F : row[x >> 1] >> 4];
-        break;
-    case 8:
-        for (int x = 0; x < width; ++x)
-            out[x] = table[row[x]];
-        break;
-    default:
-        for (int x = 0; x < width; ++x, row += 3)
-            out[x] = alpha | Rgb(row[2], row[1], row[0]);
-        break;
-    }
-}
+uint32_t Opaque(uint8_t r, uint8_t g, uint8_t b) { return kOpaque | Rgb(r, g, b); }
 
 // sum / n rounded to the nearest integer, halves to even, in integers.
 uint8_t RoundedMean(uint64_t sum, uint64_t n)
@@ -76,25 +52,21 @@ void CopyIndexes(const TDibGraphic &source, TDibGraphic &dest)
         }
         previous = sy;
         const uint8_t *in = source.ScanLine(sy);
+        // Whole bytes of 1- and 4-bit rows are written, so the row's padding
+        // bits come out zero.
         switch (bits) {
         case 1:
             for (int x = 0; x < dw; x += 8) {
                 uint8_t byte = 0;
-                for (int k = 0; k < 8 && x + k < dw; ++k) {
-                    const int s = xs[size_t(x + k)];
-                    byte |= uint8_t(((in[s >> 3] >> (7 - (s & 7))) & 1) << (7 - k));
-                }
+                for (int k = 0; k < 8 && x + k < dw; ++k)
+                    byte |= uint8_t(pixels::Px<1>::Get(in, xs[size_t(x + k)]) << (7 - k));
                 out[x >> 3] = byte;
             }
             break;
         case 4:
             for (int x = 0; x < dw; ++x) {
-                const int s = xs[size_t(x)];
-                const uint8_t v = (s & 1) ? in[s >> 1] & 0x0F : in[s >> 1] >> 4;
-                if (x & 1)
-                    out[x >> 1] = uint8_t(out[x >> 1] | v);
-                else
-                    out[x >> 1] = uint8_t(v << 4);
+                const uint8_t v = uint8_t(pixels::Px<4>::Get(in, xs[size_t(x)]));
+                out[x >> 1] = (x & 1) ? uint8_t(out[x >> 1] | v) : uint8_t(v << 4);
             }
             break;
         case 8:
@@ -111,17 +83,6 @@ void CopyIndexes(const TDibGraphic &source, TDibGraphic &dest)
 
 } // namespace
 
-void ReadRowRgb(const TDibGraphic &image, int y, uint32_t *out)
-{
-    uint32_t table[256];
-    const TMaxLogPalette &pal = image.LogPalette();
-    for (int i = 0; i < 256; ++i) {
-        const TPaletteEntry &e = pal.palPalEntry[i];
-        table[i] = Rgb(e.peRed, e.peGreen, e.peBlue);
-    }
-    ReadColours(image, y, table, 0, out);
-}
-
 int TImageStretcher::NearestSource(int64_t srcSize, int64_t destSize, int64_t d)
 {
     return int(std::min((2 * d + 1) * srcSize / (2 * destSize), srcSize - 1));
@@ -137,13 +98,10 @@ void TImageStretcher::SourceBox(int64_t srcSize, int64_t destSize, int64_t d, in
 
 TImageStretcher::TImageStretcher(const TDibGraphic &source, int destWidth, int destHeight, TStretchMode mode, int left,
                                  int count)
-    : source_(source), destHeight_(destHeight), mode_(mode), row_(size_t(source.Width()))
+    : source_(source), destHeight_(destHeight), mode_(mode),
+      table_(pixels::ColourLookup(source.LogPalette(), source.LogPalette().palNumEntries, kOpaque)),
+      row_(size_t(source.Width()))
 {
-    const TMaxLogPalette &pal = source.LogPalette();
-    for (int i = 0; i < 256; ++i) {
-        const TPaletteEntry &e = pal.palPalEntry[i];
-        table_[i] = i < pal.palNumEntries ? Opaque(e.peRed, e.peGreen, e.peBlue) : Opaque(0, 0, 0);
-    }
     if (count < 0)
         count = destWidth - left;
     xFirst_.resize(size_t(count));
@@ -163,7 +121,8 @@ TImageStretcher::TImageStretcher(const TDibGraphic &source, int destWidth, int d
 void TImageStretcher::LoadRow(int sourceY)
 {
     if (sourceY != loaded_) {
-        ReadColours(source_, sourceY, table_, 0xFF000000u, row_.data());
+        pixels::RowToColours(source_.ScanLine(sourceY), source_.Width(), source_.BitmapInfo().bmiHeader.biBitCount,
+                             table_.data(), kOpaque, row_.data());
         loaded_ = sourceY;
     }
 }
@@ -223,27 +182,21 @@ void StretchImage(const TDibGraphic &source, TDibGraphic &dest, TStretchMode mod
     }
     const int width = dest.Width(), height = dest.Height();
     if (dest.ImageFormat() == ifRgb24) {
-        // Each half of the rows on its own thread, each with its own stretcher.
+        // Bands of rows on both cores, each with its own stretcher.
         auto band = [&](int first, int last) {
             TImageStretcher rows(source, width, height, mode);
             std::vector<uint32_t> colours(static_cast<size_t>(width));
             for (int y = first; y < last; ++y) {
                 rows.Row(y, colours.data());
-                uint8_t *out = dest.ScanLine(y);
-                for (int x = 0; x < width; ++x, out += 3) {
-                    out[0] = uint8_t(colours[size_t(x)]);
-                    out[1] = uint8_t(colours[size_t(x)] >> 8);
-                    out[2] = uint8_t(colours[size_t(x)] >> 16);
-                }
+                pixels::ColoursToBgr(colours.data(), width, dest.ScanLine(y));
             }
         };
-        if (int64_t(width) * height < 65536 || height < 2) {
-            band(0, height);
-        } else {
-            std::thread helper(band, height / 2, height);
-            band(0, height / 2); // nothing in here throws
-            helper.join();
-        }
+        const bool parallel = int64_t(width) * height >= 65536 && height >= 2;
+        const int bands = parallel ? std::min(height, 16) : 1;
+        RunChunks(
+            bands, parallel,
+            [&](int b) { band(int(int64_t(height) * b / bands), int(int64_t(height) * (b + 1) / bands)); },
+            [](int) {});
         return;
     }
     // Colours land on the nearest palette entry, as SetPixelRgb puts them.

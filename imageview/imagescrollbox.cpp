@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "formats/fileload.h"
+#include "image/pixels.h"
 #include "image/registry.h"
 #include "image/waitcursor.h"
 #include "platform/core/finally.h"
@@ -53,8 +54,7 @@ QImage DisplayImage(const TDibGraphic &g)
         const uint8_t *in = g.ScanLine(y);
         uint8_t *out = copy.scanLine(y);
         if (bits == 4) {
-            for (int x = 0; x < g.Width(); ++x)
-                out[x] = PackedIndex(in, x, 4);
+            pixels::RowToIndexBytes(in, g.Width(), 4, out);
         } else {
             std::memcpy(out, in, size_t(std::min<qsizetype>(copy.bytesPerLine(), g.BytesPerLine())));
         }

@@ -2,6 +2,7 @@
 
 #include "image/colorreduce.h"
 #include "image/nearestcolour.h"
+#include "image/pixels.h"
 #include "image/stretch.h"
 
 #include <algorithm>
@@ -76,7 +77,7 @@ void TImageFormatTransform::Diffuse(const TDibGraphic &source, TDibGraphic &dest
     std::vector<uint32_t> row(static_cast<size_t>(width));
     for (int y = 0; y < height; ++y) {
         Report(OptimizePalette ? y + (height - 1 - y) / 2 : y, 0, height - 1);
-        ReadRowRgb(source, y, row.data());
+        pixels::ReadRowRgb(source, y, row.data());
         for (int x = 0; x < width; ++x) {
             const uint32_t p = row[size_t(x)];
             int32_t *c = &cur[size_t(3 * x)], *n = &next[size_t(3 * x)];
