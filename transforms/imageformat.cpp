@@ -47,6 +47,8 @@ const TMaxLogPalette *TImageFormatTransform::ChoosePalette(const TDibGraphic &so
 
 void TImageFormatTransform::ApplyOnDest(const TDibGraphic &source, TDibGraphic &dest)
 {
+    if (RanInPlace(source, dest))
+        return;
     BeginRun();
     Report(0, 0, 100);
     TMaxLogPalette usable;

@@ -207,6 +207,8 @@ TContributorList Contributors(int i, float scale, int srcSize, const TResizeFilt
 
 void TResizeTransform::ApplyOnDest(const TDibGraphic &source, TDibGraphic &dest)
 {
+    if (RanInPlace(source, dest))
+        return;
     if (Filtered && FilterIndex >= ResizeFilters.size())
         throw EVantrelError("Invalid filter index");
     BeginRun();
