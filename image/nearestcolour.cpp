@@ -43,6 +43,11 @@ TNearestColourTable::TNearestColourTable(const TMaxLogPalette &palette)
         colours_[i][0] = palette.palPalEntry[i].peRed;
         colours_[i][1] = palette.palPalEntry[i].peGreen;
         colours_[i][2] = palette.palPalEntry[i].peBlue;
+        // An entry repeating an earlier one never wins: ties go to the lower
+        // index. A short palette padded with black holds hundreds of them.
+        repeated_[i] = false;
+        for (int j = 0; j < i && !repeated_[i]; ++j)
+            repeated_[i] = std::equal(colours_[i], colours_[i] + 3, colours_[j]);
     }
 }
 
@@ -67,7 +72,7 @@ void TNearestColourTable::Build(int cell)
     uint8_t order[256];
     int n = 0;
     for (int i = 0; i < count_; ++i)
-        if (nearest[i] <= bestFarthest)
+        if (nearest[i] <= bestFarthest && !repeated_[i])
             order[n++] = uint8_t(i);
     std::stable_sort(order, order + n, [&](uint8_t a, uint8_t b) { return nearest[a] < nearest[b]; });
     for (int k = 0; k < n; ++k) {

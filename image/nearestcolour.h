@@ -55,6 +55,7 @@ private:
 
     int count_;
     uint8_t colours_[256][3];
+    bool repeated_[256];
     // The candidates of every cell built so far, one run per cell.
     std::vector<uint8_t> candidates_;
     std::vector<int32_t> cellDistance_; // of each candidate to its cell

@@ -14,6 +14,27 @@ constexpr uint32_t kOpaque = 0xFF000000u;
 
 uint32_t Opaque(uint8_t r, uint8_t g, uint8_t b) { return kOpaque | Rgb(r, g, b); }
 
+// Boxes of fewer pixels than this are averaged in 32 bits (255 * n < 2^24)
+// and divided through Reciprocal.
+constexpr int64_t kSmallBox = 65536;
+constexpr int kReciprocalShift = 40;
+
+// m with floor(x * m / 2^40) = floor(x / n) for every 0 <= x <= 255 * n,
+// n < 65536: m exceeds 2^40 / n by less than 1 / n, so x * m / 2^40 exceeds
+// x / n by less than 255 * n / 2^40 < 1 / n, less than the distance from x / n
+// to the next integer.
+uint64_t Reciprocal(uint64_t n) { return (uint64_t(1) << kReciprocalShift) / n + 1; }
+
+// RoundedMean of a small box through the reciprocal of n.
+inline uint8_t RoundedMeanBy(uint32_t sum, uint32_t n, uint64_t reciprocal)
+{
+    uint32_t q = uint32_t((uint64_t(sum) * reciprocal) >> kReciprocalShift);
+    const uint32_t twice = 2 * (sum - q * n);
+    if (twice > n || (twice == n && (q & 1)))
+        ++q;
+    return uint8_t(q);
+}
+
 // sum / n rounded to the nearest integer, halves to even, in integers.
 uint8_t RoundedMean(uint64_t sum, uint64_t n)
 {
@@ -114,8 +135,20 @@ TImageStretcher::TImageStretcher(const TDibGraphic &source, int destWidth, int d
             SourceBox(source.Width(), destWidth, left + i, xFirst_[size_t(i)], xLast_[size_t(i)]);
         }
     }
-    if (mode == TStretchMode::Halftone)
+    if (mode != TStretchMode::Halftone)
+        return;
+    for (int i = 0; i < count; ++i)
+        widest_ = std::max(widest_, xLast_[size_t(i)] - xFirst_[size_t(i)]);
+    // The tallest box: destination row d covers the rows d * s / n up to
+    // (d + 1) * s / n, at least one.
+    const int64_t tallest = int64_t(source.Height()) / std::max(1, destHeight) + 1;
+    small24_ = source.ImageFormat() == ifRgb24 && count > 0 && int64_t(widest_) * tallest < kSmallBox;
+    if (small24_) {
+        sums32_.resize(size_t(source.Width()) * 3);
+        reciprocals_.resize(size_t(widest_) + 1);
+    } else {
         sums_.resize(size_t(source.Width()) * 3);
+    }
 }
 
 void TImageStretcher::LoadRow(int sourceY)
@@ -140,6 +173,10 @@ void TImageStretcher::Row(int y, uint32_t *out)
         return;
     int from, to;
     SourceBox(source_.Height(), destHeight_, y, from, to);
+    if (small24_) {
+        BoxRow24(from, to, out);
+        return;
+    }
     // Sum each source column over the box's rows first (blue, green, red),
     // then the columns of each box.
     const int lo = xFirst_.front(), hi = xLast_.back();
@@ -169,6 +206,42 @@ void TImageStretcher::Row(int y, uint32_t *out)
         }
         const uint64_t n = uint64_t(xLast_[size_t(x)] - xFirst_[size_t(x)]) * uint64_t(to - from);
         out[x] = Opaque(RoundedMean(r, n), RoundedMean(g, n), RoundedMean(b, n));
+    }
+}
+
+void TImageStretcher::BoxRow24(int from, int to, uint32_t *out)
+{
+    // Each source column summed over the box's rows (blue, green, red, as
+    // the bytes lie), then the columns of each box.
+    const int lo = xFirst_.front(), hi = xLast_.back();
+    const size_t n = size_t(3 * (hi - lo));
+    uint32_t *sums = sums32_.data() + 3 * lo;
+    {
+        const uint8_t *row = source_.ScanLine(from) + 3 * lo;
+        for (size_t j = 0; j < n; ++j)
+            sums[j] = row[j];
+    }
+    for (int sy = from + 1; sy < to; ++sy) {
+        const uint8_t *row = source_.ScanLine(sy) + 3 * lo;
+        for (size_t j = 0; j < n; ++j)
+            sums[j] += row[j];
+    }
+    const uint32_t height = uint32_t(to - from);
+    for (int w = 1; w <= widest_; ++w)
+        reciprocals_[size_t(w)] = Reciprocal(uint64_t(w) * height);
+    const int count = Count();
+    for (int x = 0; x < count; ++x) {
+        const int first = xFirst_[size_t(x)], last = xLast_[size_t(x)];
+        const uint32_t *s = sums32_.data() + 3 * first;
+        uint32_t b = s[0], g = s[1], r = s[2];
+        for (int k = 1; k < last - first; ++k) {
+            b += s[3 * k];
+            g += s[3 * k + 1];
+            r += s[3 * k + 2];
+        }
+        const uint32_t boxPixels = uint32_t(last - first) * height;
+        const uint64_t m = reciprocals_[size_t(last - first)];
+        out[x] = Opaque(RoundedMeanBy(r, boxPixels, m), RoundedMeanBy(g, boxPixels, m), RoundedMeanBy(b, boxPixels, m));
     }
 }
 

@@ -40,6 +40,10 @@ public:
 
 private:
     void LoadRow(int sourceY);
+    // Halftone of a true-colour source whose boxes hold fewer than 65536
+    // pixels (every zoom of a page): the same averages in 32-bit sums, with
+    // the divisions done as multiplications.
+    void BoxRow24(int from, int to, uint32_t *out);
 
     const TDibGraphic &source_;
     int destHeight_;
@@ -48,6 +52,10 @@ private:
     std::vector<int> xFirst_, xLast_;
     std::vector<uint32_t> row_;
     std::vector<uint64_t> sums_;
+    std::vector<uint32_t> sums32_;
+    std::vector<uint64_t> reciprocals_; // by box width, for the current row
+    int widest_ = 0;                    // widest box of the columns
+    bool small24_ = false;
     int loaded_ = -1;
 };
 
