@@ -236,6 +236,28 @@ void TDibGraphic::Assign(const TDibGraphic *source)
     std::memcpy(bits_, source->Bits(), ImageSize());
 }
 
+void TDibGraphic::TakeImage(TDibGraphic &source)
+{
+    if (&source == this)
+        return;
+    FreeImage();
+    // The source's painter draws into the block that moves: it goes first.
+    source.canvas_.reset();
+    source.canvasImage_.reset();
+    memory_ = std::move(source.memory_);
+    bits_ = source.bits_;
+    format_ = source.format_;
+    info_ = source.info_;
+    logPalette_ = source.logPalette_;
+    bytesPerLine_ = source.bytesPerLine_;
+    readPixel_ = source.readPixel_;
+    writePixel_ = source.writePixel_;
+    FrameDelay = source.FrameDelay;
+    if (bits_ && format_ != ifRgb24)
+        converter_ = std::make_unique<TRgbToPaletteConverter>(logPalette_);
+    source.FreeImage();
+}
+
 void TDibGraphic::LoadFromStream(TStream &stream)
 {
     int count = 1;

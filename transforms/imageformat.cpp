@@ -80,10 +80,24 @@ template <int Bits> void TImageFormatTransform::DiffuseInto(const TDibGraphic &s
     // does); the entry's colour is what the pixel then holds.
     TNearestColourTable nearest(dest.LogPalette());
     const TPaletteEntry *palette = dest.LogPalette().palPalEntry;
+    // Two entries (black and white): the nearer of the two, the first on a
+    // tie, as the table answers, without its cells.
+    const bool twoEntries = dest.LogPalette().palNumEntries == 2;
+    const int32_t first[3] = {palette[0].peRed, palette[0].peGreen, palette[0].peBlue};
+    const int32_t second[3] = {palette[1].peRed, palette[1].peGreen, palette[1].peBlue};
+    auto nearer = [&](const int32_t *c) {
+        int32_t d0 = 0, d1 = 0;
+        for (int k = 0; k < 3; ++k) {
+            d0 += (c[k] - first[k]) * (c[k] - first[k]);
+            d1 += (c[k] - second[k]) * (c[k] - second[k]);
+        }
+        return d1 < d0 ? 1 : 0;
+    };
     uint8_t *out = nullptr;
     auto put = [&](int x) {
         const int32_t *c = &cur[size_t(3 * x)];
-        const int index = nearest.NearestIndex(Rgb(uint8_t(c[0]), uint8_t(c[1]), uint8_t(c[2])));
+        const int index =
+            twoEntries ? nearer(c) : nearest.NearestIndex(Rgb(uint8_t(c[0]), uint8_t(c[1]), uint8_t(c[2])));
         pixels::Px<Bits>::Set(out, x, uint32_t(index));
         return palette[index];
     };
