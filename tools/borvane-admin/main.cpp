@@ -5,6 +5,8 @@
 //   borvane-admin backup FOLDER   backs FOLDER/TAMBRA.GDB up into FOLDER/TAMBRA.GBK
 //   borvane-admin restore FOLDER  rebuilds FOLDER/TAMBRA.GDB from FOLDER/TAMBRA.GBK
 //   borvane-admin empty FOLDER    deletes every cabinet, folder, page and file
+//   borvane-admin verify BACKUP   proves a backup against its manifest by a trial restore
+//   borvane-admin check FOLDER    the engine's validation of FOLDER/TAMBRA.GDB (verifycommands.h)
 //   borvane-admin --server HOST[/PORT]:DATABASE create|backup|restore|empty ...
 //                                 the same on a Firebird server (servercommands.h)
 //
@@ -23,12 +25,15 @@
 #include "store/createstore.h"
 #include "store/maintenance.h"
 #include "tools/borvane-admin/servercommands.h"
+#include "tools/borvane-admin/verifycommands.h"
 
 namespace {
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: borvane-admin create|backup|restore|empty FOLDER\n");
+    std::fprintf(stderr, "usage: borvane-admin create|backup|restore|empty|check FOLDER\n");
+    std::fprintf(stderr, "       borvane-admin verify BACKUP [--verbose]\n");
+    std::fprintf(stderr, "       borvane-admin --server HOST[/PORT]:DATABASE COMMAND ...\n");
     return 2;
 }
 
@@ -64,12 +69,17 @@ int RunMaintenance(const QString &command, const QString &folder)
     db.Path = programFolder + QLatin1String(kDatabaseFileName);
     if (command == QLatin1String("backup")) {
         TIBBackupService service;
-        BackupDatabase(service, db, programFolder, PrintReport());
-        std::printf("backed up %s into %s%s\n", qPrintable(db.Path), qPrintable(programFolder), kBackupFileName);
+        const TBackupResult r = BackupDatabase(service, db, programFolder, PrintReport());
+        std::printf("backed up %s into %s\nmanifest: %s (SHA-256 %s)\n", qPrintable(db.Path), qPrintable(r.Backup),
+                    qPrintable(r.Manifest), r.Proof.Sha256.constData());
     } else if (command == QLatin1String("restore")) {
         TIBRestoreService service;
-        RestoreDatabase(service, db, programFolder, PrintReport());
+        const TRestoreResult r = RestoreDatabase(service, db, programFolder, PrintReport());
         std::printf("restored %s from %s%s\n", qPrintable(db.Path), qPrintable(programFolder), kBackupFileName);
+        if (!r.KeptArchive.isEmpty())
+            std::printf("the replaced archive is kept as %s\n", qPrintable(r.KeptArchive));
+        for (const QString &w : r.Warnings)
+            std::printf("warning: %s\n", qPrintable(w));
     } else {
         TIBStoredProc clearAllData(&db);
         clearAllData.StoredProcName = QStringLiteral("CLEARALLDATA");
@@ -106,6 +116,10 @@ int Run(int argc, char **argv)
             return RunServerCommand(server, args);
         if (args[0] == QLatin1String("create") && args.size() == 2)
             return Create(args[1]);
+        if (args[0] == QLatin1String("verify"))
+            return RunVerify(args.mid(1));
+        if (args[0] == QLatin1String("check"))
+            return RunCheckLocal(args.mid(1));
         if ((args[0] == QLatin1String("backup") || args[0] == QLatin1String("restore")
              || args[0] == QLatin1String("empty"))
             && args.size() == 2)
