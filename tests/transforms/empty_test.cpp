@@ -92,7 +92,7 @@ TEST(SameImageTest, EveryTransformGivenOneImageAsSourceAndDestWorksInPlace)
         for (TImageFormat f : kAllFormats) {
             SCOPED_TRACE(testing::Message() << t->ClassName() << " on format " << int(f));
             TDibGraphic image, expected;
-            reference::RandomImage(image, 37, 21, f, rng);
+            RandomImage(image, 37, 21, f, rng);
             t->ApplyOnDest(image, expected);
             t->ApplyOnDest(image, image);
             EXPECT_TRUE(SameImage(expected, image));
