@@ -11,6 +11,7 @@
 #include "app/application.h"
 #include "app/childwindows.h"
 #include "app/mainform.h"
+#include "app/pagereading.h"
 #include "app/serverlogin.h"
 #include "formats/formats.h"
 #include "formats/png/pnggraphic.h"
@@ -62,6 +63,7 @@ int main(int argc, char **argv)
         form.setWindowTitle(MainWindowCaption(archive));
         WireChildWindows(form);
         form.showMaximized();
+        TPageReading reading(dm, form); // stops before the window and the data module go
         rc = app.exec();
         // The main window goes first (its destructor removes the temporary
         // copies), then the data module, which posts pending edits.

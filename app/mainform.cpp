@@ -182,6 +182,8 @@ void TMainForm::BuildMenu()
     mnuEdit = menuBar()->addMenu(QStringLiteral("แ&ก้ไข"));
     add(mnuEdit, mnuEditCabinet, "mnuEditCabinet", QStringLiteral("แก้ไขชื่อตู้เก็บเอกสาร"), &TMainForm::mnuEditCabinetClick);
     add(mnuEdit, mnuEditDocument, "mnuEditDocument", QStringLiteral("แก้ไขข้อมูลแฟ้มเอกสาร"), &TMainForm::EditDocBtnClick);
+    add(mnuEdit, mnuExportPdf, "mnuExportPdf", QStringLiteral("ส่งออกแฟ้มเอกสารเป็น PDF ..."),
+        &TMainForm::mnuExportPdfClick);
     mnuEdit->addSeparator();
     add(mnuEdit, mnuDeleteCabinet, "mnuDeleteCabinet", QStringLiteral("ทำลายตู้เก็บเอกสาร"),
         &TMainForm::mnuDeleteCabinetClick);
@@ -263,17 +265,25 @@ void TMainForm::EditDocBtnClick()
         ShowMessage(QStringLiteral("ไม่มีแฟ้มเอกสารให้แก้ไข"));
         return;
     }
-    if (dm.DocumentTableISPASSWD->AsString() == QLatin1String("Y")) {
-        QString typed;
-        if (!AskPassword(typed))
-            return;
-        if (typed != dm.DocumentTablePASSWD->AsString()) {
-            MessageDlg(QStringLiteral("รหัสผ่านไม่ถูกต้อง"), mtWarning, {mrOk});
-            return;
-        }
-    }
+    if (!FolderPasswordGiven())
+        return;
     dm.DocumentTable.Edit();
     ShowDocumentForm();
+}
+
+bool TMainForm::FolderPasswordGiven()
+{
+    TdmCenter &dm = *dmCenter;
+    if (dm.DocumentTableISPASSWD->AsString() != QLatin1String("Y"))
+        return true;
+    QString typed;
+    if (!AskPassword(typed))
+        return false;
+    if (typed != dm.DocumentTablePASSWD->AsString()) {
+        MessageDlg(QStringLiteral("รหัสผ่านไม่ถูกต้อง"), mtWarning, {mrOk});
+        return false;
+    }
+    return true;
 }
 
 void TMainForm::DocumentDBGridDblClick()

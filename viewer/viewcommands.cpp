@@ -16,6 +16,7 @@
 #include "print/dibgraphicprinter.h"
 #include "print/printer.h"
 #include "print/printoptionform.h"
+#include "scan/pagecleaning.h"
 #include "scan/scanner.h"
 #include "store/dmcenter.h"
 #include "viewer/picturedialog.h"
@@ -106,13 +107,20 @@ void TViewForm::ScanMenuClick()
         return;
     }
     std::array<uint8_t, 16> userData{};
+    const bool leaveOutBlank = StartScanCleaning();
     setEnabled(false);
     struct Enable {
-        QWidget *w;
-        ~Enable() { w->setEnabled(true); }
+        TViewForm *w;
+        ~Enable()
+        {
+            w->setEnabled(true);
+            w->ScanCleaner.reset();
+        }
     } enable{this};
     Scanner->Acquire(userData.data(),
                      [this](HGLOBAL dib, uint16_t x, void *user, uint16_t y) { ScannerImage(dib, x, user, y); });
+    if (leaveOutBlank)
+        EndScanCleaning();
 }
 
 void TViewForm::ScannerImage(HGLOBAL hDib, uint16_t xResolution, void *, uint16_t yResolution)
@@ -121,6 +129,8 @@ void TViewForm::ScannerImage(HGLOBAL hDib, uint16_t xResolution, void *, uint16_
     page.LoadFromHDib(hDib);
     page.SetXDotsPerInch(xResolution);
     page.SetYDotsPerInch(yResolution);
+    if (ScanCleaner && !ScanCleaner->Clean(page))
+        return;
     ImageScrollBox->AssignGraphic(&page);
     ZoomEditChange();
 }

@@ -31,6 +31,7 @@
 #include "platform/ui/idleslot.h"
 #include "print/printer.h"
 #include "platform/ui/updown.h"
+#include "scan/pagecleaning.h"
 #include "scan/scanner.h"
 #include "store/dmcenter.h"
 
@@ -233,12 +234,14 @@ void TViewForm::BuildMenu()
     FileMenu = top("FileMenu", "&File");
     OpenMenu = add(FileMenu, "OpenMenu", "&Open ...", &TViewForm::OpenMenuClick, QKeySequence(Qt::CTRL | Qt::Key_O));
     SaveMenu = add(FileMenu, "SaveMenu", "&Save", &TViewForm::SaveMenuClick, QKeySequence(Qt::CTRL | Qt::Key_S));
+    ExportPdfMenu = add(FileMenu, "ExportPdfMenu", "Export PDF ...", &TViewForm::ExportPdfMenuClick);
     FileMenu->addSeparator();
     PrintMenu = add(FileMenu, "PrintMenu", "&Print ...", &TViewForm::PrintMenuClick);
     PrintSetupMenu = add(FileMenu, "PrintSetupMenu", "P&rint Setup ...", &TViewForm::PrintSetupMenuClick);
     FileMenu->addSeparator();
     ScanMenu = add(FileMenu, "ScanMenu", "S&can ...", &TViewForm::ScanMenuClick);
     SelectScannerMenu = add(FileMenu, "SelectScannerMenu", "Se&lect Scanner ...", &TViewForm::SelectScannerMenuClick);
+    ScanSettingsMenu = add(FileMenu, "ScanSettingsMenu", "Scan Se&ttings ...", &TViewForm::ScanSettingsMenuClick);
     FileMenu->addSeparator();
     ExitMenu = add(FileMenu, "ExitMenu", "E&xit", &TViewForm::ExitMenuClick);
 
@@ -297,6 +300,9 @@ void TViewForm::BuildMenu()
     FormatConversionMenu =
         add(ImageMenu, "FormatConversionMenu", "F&ormat Conversion ...", &TViewForm::FormatConversionMenuClick);
     ResizeMenu = add(ImageMenu, "ResizeMenu", "Resi&ze ...", &TViewForm::ResizeMenuClick);
+    ImageMenu->addSeparator();
+    StraightenMenu = add(ImageMenu, "StraightenMenu", "Straighten", &TViewForm::StraightenMenuClick);
+    TurnUprightMenu = add(ImageMenu, "TurnUprightMenu", "Turn upright", &TViewForm::TurnUprightMenuClick);
 }
 
 void TViewForm::FormCreate(const QStringList &arguments)
@@ -472,7 +478,9 @@ void TViewForm::ApplicationIdle(bool &done)
                        EdgeDetectionMenu,
                        EmbossMenu,
                        NegativeMenu,
-                       ResizeMenu})
+                       ResizeMenu,
+                       StraightenMenu,
+                       TurnUprightMenu})
         a->setEnabled(editing);
     for (QMenu *m : {RotateMenu, FlipMenu, BrightnessMenu, ContrastMenu})
         m->menuAction()->setEnabled(editing);

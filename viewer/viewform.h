@@ -32,6 +32,7 @@ class TImageScrollBox;
 class TImageTransform;
 class TPrinter;
 class TScanner;
+class TPageCleaner;
 class TUpDown;
 
 class TViewForm : public QDialog {
@@ -70,7 +71,7 @@ public:
     // ---- menu
     QMenuBar *MainMenu;
     QMenu *FileMenu, *EditMenu, *ViewMenu, *ImageMenu;
-    QAction *OpenMenu, *SaveMenu, *PrintMenu, *PrintSetupMenu, *ScanMenu, *SelectScannerMenu, *ExitMenu;
+    QAction *OpenMenu, *SaveMenu, *ExportPdfMenu, *PrintMenu, *PrintSetupMenu, *ScanMenu, *SelectScannerMenu, *ExitMenu;
     QAction *UndoMenu, *CopyMenu, *PasteMenu;
     QAction *AntiAliasedMenu, *CenteredMenu, *DragMenu, *SelectMenu, *ActualSizeMenu, *FullPageMenu, *FitWidthMenu,
         *FitHeightMenu, *AnimatedMenu;
@@ -79,6 +80,8 @@ public:
     QAction *FlipHorizontalMenu, *FlipVerticalMenu, *NegativeMenu, *CropMenu, *SharpenMenu, *SmoothMenu;
     QAction *IncreaseBrightnessMenu, *DecreaseBrightnessMenu, *IncreaseContrastMenu, *DecreaseContrastMenu;
     QAction *EdgeDetectionMenu, *EmbossMenu, *GammaMenu, *ConvertToGrayMenu, *FormatConversionMenu, *ResizeMenu;
+    // Page cleaning (viewer/cleancommands.cpp).
+    QAction *ScanSettingsMenu, *StraightenMenu, *TurnUprightMenu;
 
     // ---- pages
     void ShowPageImage();
@@ -106,6 +109,7 @@ public:
     void SaveMenuClick();
     void PrintMenuClick();
     void PrintSetupMenuClick();
+    void ExportPdfMenuClick(); // exportpdfmenu.cpp
     void ScanMenuClick();
     void ScannerImage(HGLOBAL hDib, uint16_t xResolution, void *userData, uint16_t yResolution);
     void SelectScannerMenuClick();
@@ -122,6 +126,20 @@ public:
     void FitWidthMenuClick();
     void FitHeightMenuClick();
     void AnimatedMenuClick();
+
+    // ---- page cleaning (viewer/cleancommands.cpp): the scan-time choices
+    // (kept per user, scan/pagecleaning.h) and the Image entries
+    void ScanSettingsMenuClick();
+    void StraightenMenuClick();
+    void TurnUprightMenuClick();
+    // While a scan runs with cleaning chosen: cleans each page and counts
+    // the pages left out; null otherwise.
+    std::unique_ptr<TPageCleaner> ScanCleaner;
+    // Before a scan: makes ScanCleaner when the user chose any cleaning;
+    // answers whether blank pages are to be left out. After it: says how
+    // many pages were kept and left out.
+    bool StartScanCleaning();
+    void EndScanCleaning();
 
     // ---- Image commands (viewer/imagecommands.cpp)
     void Rotate90MenuClick();

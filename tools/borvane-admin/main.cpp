@@ -9,6 +9,10 @@
 //   borvane-admin check FOLDER    the engine's validation of FOLDER/TAMBRA.GDB (verifycommands.h)
 //   borvane-admin --server HOST[/PORT]:DATABASE create|backup|restore|empty ...
 //                                 the same on a Firebird server (servercommands.h)
+//   borvane-admin export-pdf FOLDER|--server ... CABINET FOLDER OUT.pdf
+//                                 a stored folder as one PDF file (exportpdf.h)
+//   borvane-admin add-pages|ocr|search|upgrade ...
+//                                 the words on the pages (textcommands.h)
 //
 // backup, restore and empty run the very code of the program's menu commands
 // and print the service's report. On failure the engine's message goes to
@@ -24,7 +28,9 @@
 #include "platform/db/services.h"
 #include "store/createstore.h"
 #include "store/maintenance.h"
+#include "tools/borvane-admin/exportpdf.h"
 #include "tools/borvane-admin/servercommands.h"
+#include "tools/borvane-admin/textcommands.h"
 #include "tools/borvane-admin/verifycommands.h"
 
 namespace {
@@ -34,6 +40,8 @@ int Usage()
     std::fprintf(stderr, "usage: borvane-admin create|backup|restore|empty|check FOLDER\n");
     std::fprintf(stderr, "       borvane-admin verify BACKUP [--verbose]\n");
     std::fprintf(stderr, "       borvane-admin --server HOST[/PORT]:DATABASE COMMAND ...\n");
+    std::fprintf(stderr, "       borvane-admin add-pages|ocr|search|upgrade ... (borvane-admin ocr for more)\n");
+    std::fprintf(stderr, "       borvane-admin export-pdf FOLDER|--server HOST[/PORT]:DATABASE CABINET FOLDER OUT.pdf\n");
     return 2;
 }
 
@@ -112,7 +120,12 @@ int Run(int argc, char **argv)
     if (args.isEmpty())
         return Usage();
     try {
-        if (QString server = TakeServerOption(args); !server.isEmpty())
+        if (args[0] == QLatin1String("export-pdf"))
+            return RunExportPdf(args.mid(1));
+        QString server = TakeServerOption(args);
+        if (IsTextCommand(args.value(0)))
+            return RunTextCommand(server, args);
+        if (!server.isEmpty())
             return RunServerCommand(server, args);
         if (args[0] == QLatin1String("create") && args.size() == 2)
             return Create(args[1]);

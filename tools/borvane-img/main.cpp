@@ -7,6 +7,11 @@
 //       writes image N (default 1) of IN, in any registered format, as the BMP
 //       data pages are stored as, after the image operations given, in their
 //       order (tools/borvane-img/operations.h; --help lists them)
+//   borvane-img blank [--threshold MM2] FILE...
+//       whether each page of the files is blank (cleanoperations.h)
+//
+//   borvane-img pdf OUT.pdf IN... [--jpeg-quality Q | --lossless]
+//       every image of the inputs as the pages of one PDF file (pdfcommand.h)
 //
 // Files whose extension has no registered class are read by Qt's own readers,
 // as the page viewer does. Exit status: 0 done, 1 failed, 2 bad usage.
@@ -15,7 +20,9 @@
 #include "formats/formats.h"
 #include "formats/png/pnggraphic.h"
 #include "image/registry.h"
+#include "tools/borvane-img/cleanoperations.h"
 #include "tools/borvane-img/operations.h"
+#include "tools/borvane-img/pdfcommand.h"
 #include "tools/borvane-img/runtimedir.h"
 #include "tools/borvane-img/scancommand.h"
 
@@ -35,7 +42,10 @@ int Usage(FILE *to = stderr)
 {
     std::fputs("usage: borvane-img info FILE\n"
                "       borvane-img convert IN OUT.bmp [--image N] [OPERATION ...]\n"
-               "       borvane-img scan [--type bw|gray|color] [--resolution DPI] PREFIX\n"
+               "       borvane-img blank [--threshold MM2] FILE...\n"
+               "       borvane-img scan [--type bw|gray|color] [--resolution DPI] [--straighten] [--upright]\n"
+               "                        [--leave-out-blank [--blank-threshold MM2]] PREFIX\n"
+               "       borvane-img pdf OUT.pdf IN... [--jpeg-quality Q | --lossless]\n"
                "operations, applied in the order given:\n",
                to);
     std::fputs(OperationsHelp().toLocal8Bit().constData(), to);
@@ -87,9 +97,18 @@ bool NeedsGuiApplication(int argc, char **argv)
 {
     if (std::strcmp(argv[1], "scan") == 0)
         return true;
+    if (std::strcmp(argv[1], "pdf") == 0 && PdfCommandNeedsGuiApplication(argc, argv))
+        return true;
     const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
     if (!platform.isEmpty() && platform != "offscreen")
         return true;
+    // blank reads every file it is given.
+    if (std::strcmp(argv[1], "blank") == 0) {
+        for (int i = 2; i < argc; ++i)
+            if (GraphicClassNeedsGuiApplication(GraphicClassForFile(QString::fromLocal8Bit(argv[i]))))
+                return true;
+        return false;
+    }
     return argc >= 3 && GraphicClassNeedsGuiApplication(GraphicClassForFile(QString::fromLocal8Bit(argv[2])));
 }
 
@@ -128,6 +147,10 @@ int main(int argc, char **argv)
     if (std::strcmp(command, "scan") == 0)
         return RunScanCommand(arguments.mid(2));
     try {
+        if (std::strcmp(command, "pdf") == 0)
+            return RunPdfCommand(arguments.mid(2));
+        if (std::strcmp(command, "blank") == 0)
+            return RunBlankCommand(arguments.mid(2));
         if (std::strcmp(command, "info") == 0 && argc == 3)
             return Info(QString::fromLocal8Bit(argv[2]));
         if (std::strcmp(command, "convert") == 0 && argc >= 4) {
