@@ -137,6 +137,8 @@ void TurnKeepingSize(const TDibGraphic &source, TDibGraphic &dest, double degree
 
 void TStraightenTransform::ApplyOnDest(const TDibGraphic &source, TDibGraphic &dest)
 {
+    if (RanInPlace(source, dest))
+        return;
     RequirePixels(source);
     BeginRun();
     Report(0, 0, 100);

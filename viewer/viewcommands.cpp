@@ -192,8 +192,9 @@ void TViewForm::UndoMenuClick()
 {
     if (!CanUndo())
         return;
-    ImageScrollBox->AssignGraphic(UndoGraphic.get());
-    UndoGraphic->FreeImage();
+    // The undo copy's pixels go back into the view as they are.
+    ImageScrollBox->Graphic()->TakeImage(*UndoGraphic);
+    ImageScrollBox->Redraw(true);
     undoKept_ = false;
 }
 
