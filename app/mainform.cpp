@@ -317,13 +317,18 @@ void TMainForm::ExitBtnClick() { close(); }
 void TMainForm::mnuInsertCabinetClick()
 {
     TdmCenter &dm = *dmCenter;
+    // A row whose name was refused before gives way to this one instead of
+    // being posted, and refused, again.
+    DropRefusedCabinetRow();
     QString name = QStringLiteral("กรุณาระบุชื่อตู้ที่ต้องการ");
     if (!InputQuery(QStringLiteral("เพิ่มตู้เก็บเอกสาร"), QStringLiteral("ชื่อตู้ใบนี้"), name))
         return;
     dm.GroupFileTable.Insert();
-    QString stored = cutName(name);
+    // Blanks around a name are not part of it: a name of blanks only is
+    // refused like an empty one.
+    QString stored = cutName(name.trimmed());
     dm.GroupFileTableDESCRIPT->SetAsString(stored);
-    dm.GroupFileTable.Post();
+    PostCabinetName();
     // Reopened so the list is sorted again; the new cabinet is found by the
     // name as stored (a longer typed name would never be found).
     dm.GroupFileTable.Close();
@@ -334,6 +339,7 @@ void TMainForm::mnuInsertCabinetClick()
 void TMainForm::mnuEditCabinetClick()
 {
     TdmCenter &dm = *dmCenter;
+    DropRefusedCabinetRow();
     if (dm.GroupFileTable.IsEmpty()) {
         MessageDlg(QStringLiteral("ไม่มีตู้เอกสารให้แก้ไขชื่อ"), mtInformation, {mrOk});
         return;
@@ -342,8 +348,29 @@ void TMainForm::mnuEditCabinetClick()
     if (!InputQuery(QStringLiteral("แก้ไขชื่อตู้เก็บเอกสาร"), QStringLiteral("เปลี่ยนเป็นชื่อ"), name))
         return;
     dm.GroupFileTable.Edit();
-    dm.GroupFileTableDESCRIPT->SetAsString(cutName(name));
-    dm.GroupFileTable.Post();
+    dm.GroupFileTableDESCRIPT->SetAsString(cutName(name.trimmed()));
+    PostCabinetName();
+}
+
+void TMainForm::PostCabinetName()
+{
+    try {
+        dmCenter->GroupFileTable.Post();
+    } catch (...) {
+        // The refused row stays in editing, with the cursor on its name in the
+        // list (Esc there drops it), and the next Add or rename drops it.
+        GroupFileDBGrid->setFocus();
+        GroupFileDBGrid->setCurrentIndex(
+            GroupFileDBGrid->Model()->index(std::max(0, dmCenter->GroupFileTable.RecNo() - 1), 0));
+        throw;
+    }
+}
+
+void TMainForm::DropRefusedCabinetRow()
+{
+    TDataSet &cabinets = dmCenter->GroupFileTable;
+    if (cabinets.State() == dsInsert || cabinets.State() == dsEdit)
+        cabinets.Cancel();
 }
 
 namespace {

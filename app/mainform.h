@@ -95,6 +95,11 @@ private:
     void BuildLists();
     void BuildMenu();
     void ShowDocumentForm();
+    // Posts the cabinet row being named; a refused name leaves the row in
+    // editing with the list's cursor on it, and raises.
+    void PostCabinetName();
+    // Cancels a cabinet row left in editing by a refused name.
+    void DropRefusedCabinetRow();
 
     QString programFolder_;
     bool shown_ = false;

@@ -2,6 +2,7 @@
 
 #include "image/dibgraphic.h"
 #include "image/layout.h"
+#include "image/pixels.h"
 
 #include <allheaders.h>
 
@@ -69,7 +70,7 @@ PixPtr FromGreyPalette(const TDibGraphic &image, int bits)
         const uint8_t *row = image.ScanLine(y);
         l_uint32 *line = data + ptrdiff_t(y) * wpl;
         for (int x = 0; x < image.Width(); ++x)
-            SET_DATA_BYTE(line, x, grey[PackedIndex(row, x, bits)]);
+            SET_DATA_BYTE(line, x, grey[pixels::PackedIndex(row, x, bits)]);
     }
     return pix;
 }
@@ -93,7 +94,7 @@ PixPtr FromColour(const TDibGraphic &image, int bits)
                 composeRGBPixel(row[3 * x + 2], row[3 * x + 1], row[3 * x], line + x);
         } else {
             for (int x = 0; x < image.Width(); ++x)
-                line[x] = colour[PackedIndex(row, x, bits)];
+                line[x] = colour[pixels::PackedIndex(row, x, bits)];
         }
     }
     return pix;

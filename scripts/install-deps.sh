@@ -18,6 +18,7 @@ PKGS=(
   libtiff-tools libjpeg-turbo-progs
   libtesseract-dev libleptonica-dev tesseract-ocr tesseract-ocr-tha tesseract-ocr-eng libicu-dev
   libqpdf-dev qpdf
+  tesseract-ocr-osd
 )
 missing=()
 for p in "${PKGS[@]}"; do

@@ -6,6 +6,9 @@
 #   cmake --build build-release --target bench_ocr
 set -euo pipefail
 here=$(cd "$(dirname "$0")/../.." && pwd)
+REPO=$here
 out=${1:-/tmp/borvane-bench-ocr}
 pages=${2:-6}
+. "$REPO/bench/pages.sh"
+bench_header tesseract
 nice -n 10 "$here/build-release/bin/bench_ocr" "$out" "$pages"

@@ -7,7 +7,10 @@
 # Run again on the same folder to measure without filling.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/../.." && pwd)
+REPO=$here
 out=${1:-/tmp/borvane-bench-search}
 pages=${2:-100000}
+. "$REPO/bench/pages.sh"
+bench_header isql-fb
 mkdir -p "$out"
 nice -n 10 "$here/build-release/bin/bench_search" "$out" "$pages"

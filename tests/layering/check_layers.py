@@ -18,7 +18,7 @@ import tempfile
 # a new include across the layers is a decision made here. Top to bottom:
 #   app -> viewer -> imageview, print, scan, transforms/dialogs
 #   imageview -> formats -> transforms -> image -> platform/core
-#   print -> image; scan -> image, platform/twain
+#   print -> image; scan -> image, ocr, transforms, platform/twain
 #   app, viewer, tools -> store -> platform/db -> platform/core
 #   viewer, tools -> pdf -> formats, store (PDF files from pages, no windows)
 #   store -> ocr -> image: the page text store indexes text by the ocr folder's
@@ -27,6 +27,8 @@ import tempfile
 # white as zero with the negative transform, the one definition of inverting
 # an image; transforms never include formats. platform/ui holds the widgets
 # of the windows (app, viewer, print); platform/twain is for scan.
+# ocr turns pages upright with the rotation transform; scan cleans pages as
+# they arrive (straighten, turn upright, blank test).
 LAYERS = {
     "app": ["viewer", "store", "platform/ui"],
     "viewer": ["imageview", "print", "scan", "transforms/dialogs", "pdf", "store", "platform/ui"],
@@ -34,13 +36,13 @@ LAYERS = {
     "pdf": ["formats", "store"],
     "imageview": ["formats"],
     "print": ["image", "platform/ui"],
-    "scan": ["image", "platform/twain"],
+    "scan": ["image", "ocr", "transforms", "platform/twain"],
     "formats": ["transforms"],
     "transforms/dialogs": ["transforms"],
     "transforms": ["image"],
     "image": ["platform/core"],
     "store": ["platform/db", "schema", "ocr"],
-    "ocr": ["image"],
+    "ocr": ["transforms"],
     "platform/ui": ["platform/db"],
     "platform/db": ["platform/core"],
     "platform/twain": ["platform/core"],

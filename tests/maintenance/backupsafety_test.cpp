@@ -4,6 +4,8 @@
 // through the maintenance code and borvane-admin on a real embedded archive.
 #include <gtest/gtest.h>
 
+#include "tests/support/throws.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -187,12 +189,7 @@ TEST_F(BackupSafety, ARestoreRefusesWhatItCannotTrustAndLeavesTheArchiveAlone)
             QFile::remove(Manifest());
         else
             WriteFile(Manifest(), c.manifest);
-        try {
-            Restore();
-            ADD_FAILURE() << "restored";
-        } catch (const EDatabaseError &e) {
-            EXPECT_NE(std::string(e.what()).find(c.why), std::string::npos) << e.what();
-        }
+        EXPECT_TRUE(ThrowsContaining<EDatabaseError>([&] { Restore(); }, c.why)) << "restored";
         ExpectArchiveUntouched(inode);
     }
 }

@@ -7,6 +7,8 @@
 //       writes image N (default 1) of IN, in any registered format, as the BMP
 //       data pages are stored as, after the image operations given, in their
 //       order (tools/borvane-img/operations.h; --help lists them)
+//   borvane-img blank [--threshold MM2] FILE...
+//       whether each page of the files is blank (cleanoperations.h)
 //
 //   borvane-img pdf OUT.pdf IN... [--jpeg-quality Q | --lossless]
 //       every image of the inputs as the pages of one PDF file (pdfcommand.h)
@@ -18,6 +20,7 @@
 #include "formats/formats.h"
 #include "formats/png/pnggraphic.h"
 #include "image/registry.h"
+#include "tools/borvane-img/cleanoperations.h"
 #include "tools/borvane-img/operations.h"
 #include "tools/borvane-img/pdfcommand.h"
 #include "tools/borvane-img/runtimedir.h"
@@ -39,7 +42,9 @@ int Usage(FILE *to = stderr)
 {
     std::fputs("usage: borvane-img info FILE\n"
                "       borvane-img convert IN OUT.bmp [--image N] [OPERATION ...]\n"
-               "       borvane-img scan [--type bw|gray|color] [--resolution DPI] PREFIX\n"
+               "       borvane-img blank [--threshold MM2] FILE...\n"
+               "       borvane-img scan [--type bw|gray|color] [--resolution DPI] [--straighten] [--upright]\n"
+               "                        [--leave-out-blank [--blank-threshold MM2]] PREFIX\n"
                "       borvane-img pdf OUT.pdf IN... [--jpeg-quality Q | --lossless]\n"
                "operations, applied in the order given:\n",
                to);
@@ -49,14 +54,15 @@ int Usage(FILE *to = stderr)
 
 int Info(const QString &fileName)
 {
-    const int count = GraphicFileImageCount(fileName);
-    std::printf("%s\n", fileName.toLocal8Bit().constData());
-    for (int i = 1; i <= count; ++i) {
-        const std::unique_ptr<TDibGraphic> g = LoadGraphicFile(fileName, i);
-        std::printf("image %d: %s %d x %d, %s (%d bits), %u x %u dpi\n", i, g->ClassName(), g->Width(), g->Height(),
-                    ImageFormatDescription(g->ImageFormat()), ImageFormatBitCount(g->ImageFormat()),
-                    unsigned(g->XDotsPerInch()), unsigned(g->YDotsPerInch()));
-    }
+    bool named = false;
+    const int count = VisitGraphicFileImages(fileName, [&](int i, const TDibGraphic &g) {
+        if (!named)
+            std::printf("%s\n", fileName.toLocal8Bit().constData());
+        named = true;
+        std::printf("image %d: %s %d x %d, %s (%d bits), %u x %u dpi\n", i, g.ClassName(), g.Width(), g.Height(),
+                    ImageFormatDescription(g.ImageFormat()), ImageFormatBitCount(g.ImageFormat()),
+                    unsigned(g.XDotsPerInch()), unsigned(g.YDotsPerInch()));
+    });
     std::printf("images: %d\n", count);
     return 0;
 }
@@ -97,6 +103,13 @@ bool NeedsGuiApplication(int argc, char **argv)
     const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
     if (!platform.isEmpty() && platform != "offscreen")
         return true;
+    // blank reads every file it is given.
+    if (std::strcmp(argv[1], "blank") == 0) {
+        for (int i = 2; i < argc; ++i)
+            if (GraphicClassNeedsGuiApplication(GraphicClassForFile(QString::fromLocal8Bit(argv[i]))))
+                return true;
+        return false;
+    }
     return argc >= 3 && GraphicClassNeedsGuiApplication(GraphicClassForFile(QString::fromLocal8Bit(argv[2])));
 }
 
@@ -137,6 +150,8 @@ int main(int argc, char **argv)
     try {
         if (std::strcmp(command, "pdf") == 0)
             return RunPdfCommand(arguments.mid(2));
+        if (std::strcmp(command, "blank") == 0)
+            return RunBlankCommand(arguments.mid(2));
         if (std::strcmp(command, "info") == 0 && argc == 3)
             return Info(QString::fromLocal8Bit(argv[2]));
         if (std::strcmp(command, "convert") == 0 && argc >= 4) {
