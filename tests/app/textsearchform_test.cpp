@@ -9,6 +9,9 @@
 #include <QMenu>
 #include <QTableWidget>
 
+#include <chrono>
+#include <thread>
+
 #include "app/loginform.h"
 #include "app/mainform.h"
 #include "app/snippetmarks.h"
@@ -191,18 +194,38 @@ TEST_F(TextSearchTest, ResultsBestFirstWithCountsModesAndNoHit)
     EXPECT_TRUE(SnippetShown(0).contains(QStringLiteral(">กรุงเทพ</b>มหานคร"))) << SnippetShown(0).toStdString();
 }
 
+TEST_F(TextSearchTest, EnterSearchesAndAnEmptyQueryClearsTheList)
+{
+    // Set without typing: no pause is timed, only Enter runs the query.
+    find->QueryEdit->setText(QStringLiteral("สัญญาเช่า"));
+    QTest::keyClick(find->QueryEdit, Qt::Key_Return);
+    ASSERT_TRUE(WaitForResults());
+    EXPECT_EQ(Rows(), QStringList{QStringLiteral("แฟ้มสัญญา:1:1")});
+    find->QueryEdit->setText(QStringLiteral("  "));
+    QTest::keyClick(find->QueryEdit, Qt::Key_Return);
+    EXPECT_EQ(find->ResultGrid->rowCount(), 0);
+    EXPECT_TRUE(find->StatusLbl->text().isEmpty());
+}
+
 TEST_F(TextSearchTest, ANewerQuerySupersedesTheOneRunning)
 {
+    // The first query may already be running when the second comes: its
+    // results (two pages) must never reach the list.
+    int most = 0;
+    QObject::connect(find->ResultGrid->model(), &QAbstractItemModel::rowsInserted, &watch,
+                     [&] { most = std::max(most, find->ResultGrid->rowCount()); });
     find->QueryEdit->setText(QStringLiteral("กรุงเทพ"));
     find->SearchNow();
+    // Time for the worker to take the first query up (and perhaps finish
+    // it: its answer then waits in the event queue, delivered late).
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
     find->QueryEdit->setText(QStringLiteral("ร้านค้า"));
     find->SearchNow();
-    ASSERT_TRUE(WaitForResults());
-    // Whatever the first query's thread still delivers is dropped.
     QElapsedTimer t;
     t.start();
-    while (t.elapsed() < 300)
+    while (t.elapsed() < 3000)
         QApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(most, 1);
     EXPECT_EQ(Rows(), QStringList{QStringLiteral("แฟ้มใบเสร็จ:1:1")});
 }
 
