@@ -193,6 +193,9 @@ void TMainForm::BuildMenu()
     mnuSearch = menuBar()->addMenu(QStringLiteral("&ค้นหา"));
     add(mnuSearch, N1, "N1", QStringLiteral("ค้นหาตู้เอกสาร"), &TMainForm::N1Click);
     add(mnuSearch, N2, "N2", QStringLiteral("ค้นหาแฟ้มเอกสาร"), &TMainForm::N2Click);
+    add(mnuSearch, mnuFindText, "mnuFindText", QStringLiteral("ค้นหาข้อความในหน้าเอกสาร ..."),
+        &TMainForm::mnuFindTextClick);
+    mnuFindText->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
     mnuSearch->addSeparator();
     add(mnuSearch, N6, "N6", QStringLiteral("แสดงตู้เอกสารทั้งหมด"), &TMainForm::N6Click);
     add(mnuSearch, N7, "N7", QStringLiteral("แสดงแฟ้มเอกสารในตู้ทั้งหมด"), &TMainForm::N7Click);

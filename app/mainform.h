@@ -47,6 +47,7 @@ public:
     QAction *mnuInsertCabinet, *mnuInsertDocument, *mnuExit;
     QAction *mnuEditCabinet, *mnuEditDocument, *mnuExportPdf, *mnuDeleteCabinet, *mnuDeleteDocument;
     QAction *N1, *N2, *N6, *N7;
+    QAction *mnuFindText; // the words on the pages (textsearchform.cpp)
     QAction *N8, *mnuAbout, *mnuBackup, *mnuRestore, *mnuDeleteAll;
     // F5: re-lists cabinets and folders, so what other desks on a shared
     // archive added shows; the current cabinet and folder stay current.
@@ -74,6 +75,7 @@ public:
     // The current folder's password, asked when it has one; false when it
     // was not given (cancelled, or wrong: then said so).
     bool FolderPasswordGiven();
+    void mnuFindTextClick(); // textsearchform.cpp
     void N1Click();
     void N2Click();
     void N6Click();
