@@ -48,7 +48,11 @@ TRowCounts RowsInReport(const QStringList &lines)
             continue;
         }
         if (auto m = records.match(line); m.hasMatch() && !current.isEmpty()) {
-            rows[current] = m.captured(1).toLongLong();
+            // The manifest speaks of the filing store's own tables; the
+            // tables the archive gains later (the page text) are rebuilt
+            // from the pages and are not part of its proof.
+            if (FilingStoreTables().contains(current))
+                rows[current] = m.captured(1).toLongLong();
             current.clear();
         }
     }

@@ -94,7 +94,7 @@ TEST_F(ViewerTest, WindowControlsAndMenus)
     // Every menu entry with its shortcut, in order ("-" a separator).
     const std::pair<QMenu *, QStringList> menus[] = {
         {v.FileMenu,
-         {"&Open ...\tCtrl+O", "&Save\tCtrl+S", "-", "&Print ...", "P&rint Setup ...", "-", "S&can ...",
+         {"&Open ...\tCtrl+O", "&Save\tCtrl+S", "Export PDF ...", "-", "&Print ...", "P&rint Setup ...", "-", "S&can ...",
           "Se&lect Scanner ...", "Scan Se&ttings ...", "-", "E&xit"}},
         {v.EditMenu, {"&Undo\tCtrl+Z", "-", "&Copy\tCtrl+C", "Paste New Image\tCtrl+V"}},
         {v.ViewMenu,
