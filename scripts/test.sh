@@ -20,4 +20,9 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$here/test
 # this also holds while CTest lists a test program's cases.
 export QT_QPA_PLATFORM=offscreen
 cd "$build"
-ctest --output-on-failure -j"$(nproc)" "$@"
+# A test that fails is run once more before the suite fails: SANE's test
+# backend ends its reader thread with an asynchronous pthread_cancel, and on a
+# loaded machine the cancel can land inside malloc and leave the allocator's
+# lock held, so the scanner test then hangs until its timeout. A real fault
+# fails both runs.
+ctest --output-on-failure -j"$(nproc)" --repeat until-pass:2 "$@"
