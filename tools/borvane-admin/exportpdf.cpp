@@ -1,4 +1,5 @@
 #include "tools/borvane-admin/exportpdf.h"
+#include "tools/borvane-admin/servercommands.h"
 #include "pdf/folderexport.h"
 #include "platform/db/archive.h"
 #include "platform/db/database.h"
@@ -60,16 +61,8 @@ int RunExportPdf(QStringList args)
         }
         db.Path = QDir(QFileInfo(args[0]).absoluteFilePath()).filePath(QLatin1String(kDatabaseFileName));
         args.removeFirst();
-    } else {
-        TArchiveChoice archive = ParseArchive(server);
-        archive.UserName = qEnvironmentVariable("ISC_USER", QStringLiteral("SYSDBA"));
-        archive.Password = qEnvironmentVariable("ISC_PASSWORD");
-        if (archive.Password.isEmpty()) {
-            std::fprintf(stderr, "borvane-admin: set ISC_PASSWORD (and ISC_USER) to log in to %s\n",
-                         qPrintable(archive.ServerName()));
-            return 2;
-        }
-        ApplyArchive(archive, db);
+    } else if (!PointAtServer(server, db)) {
+        return 2;
     }
     const TStoredFolder folder = FindStoredFolder(db, args[0], args[1]);
     if (folder.Protected && !(password && folder.PasswordMatches(*password))) {

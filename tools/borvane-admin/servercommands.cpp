@@ -93,20 +93,37 @@ int Restore(const TArchiveChoice &archive, const QString &file, const QString &n
 
 } // namespace
 
+bool ServerLogIn(const QString &server, TArchiveChoice &archive)
+{
+    archive = ParseArchive(server);
+    archive.UserName = qEnvironmentVariable("ISC_USER", QStringLiteral("SYSDBA"));
+    archive.Password = qEnvironmentVariable("ISC_PASSWORD");
+    if (archive.Password.isEmpty()) {
+        std::fprintf(stderr, "borvane-admin: set ISC_PASSWORD (and ISC_USER) to log in to %s\n",
+                     qPrintable(archive.ServerName()));
+        return false;
+    }
+    return true;
+}
+
+bool PointAtServer(const QString &server, TIBDatabase &db)
+{
+    TArchiveChoice archive;
+    if (!ServerLogIn(server, archive))
+        return false;
+    ApplyArchive(archive, db);
+    return true;
+}
+
 int RunServerCommand(const QString &server, const QStringList &argsIn)
 {
     QStringList args = argsIn;
     const bool verbose = args.removeAll(QStringLiteral("--verbose")) > 0;
     if (args.isEmpty())
         return ServerUsage();
-    TArchiveChoice archive = ParseArchive(server);
-    archive.UserName = qEnvironmentVariable("ISC_USER", QStringLiteral("SYSDBA"));
-    archive.Password = qEnvironmentVariable("ISC_PASSWORD");
-    if (archive.Password.isEmpty()) {
-        std::fprintf(stderr, "borvane-admin: set ISC_PASSWORD (and ISC_USER) to log in to %s\n",
-                     qPrintable(archive.ServerName()));
+    TArchiveChoice archive;
+    if (!ServerLogIn(server, archive))
         return 2;
-    }
     TIBDatabase db;
     ApplyArchive(archive, db);
     const QString &command = args[0];

@@ -1,4 +1,5 @@
 #include "tools/borvane-admin/textcommands.h"
+#include "tools/borvane-admin/servercommands.h"
 
 #include "formats/fileload.h"
 #include "formats/formats.h"
@@ -34,18 +35,8 @@ int TextUsage()
 // is no server. False when it cannot (message printed).
 bool OpenArchive(const QString &server, QStringList &args, TIBDatabase &db)
 {
-    if (!server.isEmpty()) {
-        TArchiveChoice archive = ParseArchive(server);
-        archive.UserName = qEnvironmentVariable("ISC_USER", QStringLiteral("SYSDBA"));
-        archive.Password = qEnvironmentVariable("ISC_PASSWORD");
-        if (archive.Password.isEmpty()) {
-            std::fprintf(stderr, "borvane-admin: set ISC_PASSWORD (and ISC_USER) to log in to %s\n",
-                         qPrintable(archive.ServerName()));
-            return false;
-        }
-        ApplyArchive(archive, db);
-        return true;
-    }
+    if (!server.isEmpty())
+        return PointAtServer(server, db);
     if (args.isEmpty() || !QFileInfo(args.front()).isDir()) {
         std::fprintf(stderr, "borvane-admin: %s is not a folder\n", qPrintable(args.value(0)));
         return false;
