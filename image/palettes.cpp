@@ -101,3 +101,13 @@ void FillDefaultPalette256(TMaxLogPalette &palette)
     SetEntry(palette, 85, 223, 182, 235);
     SetEntry(palette, 96, 182, 223, 182);
 }
+
+bool IsGreyPalette(const TMaxLogPalette &palette, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        const TPaletteEntry &e = palette.palPalEntry[i];
+        if (e.peRed != e.peGreen || e.peGreen != e.peBlue)
+            return false;
+    }
+    return true;
+}

@@ -1,6 +1,7 @@
 #include "ocr/pix.h"
 
 #include "image/dibgraphic.h"
+#include "image/palettes.h"
 #include "image/layout.h"
 #include "image/pixels.h"
 
@@ -13,16 +14,6 @@ void PixDeleter::operator()(Pix *pix) const { pixDestroy(&pix); }
 namespace {
 
 int Grey(const TPaletteEntry &e) { return (e.peRed * 77 + e.peGreen * 150 + e.peBlue * 29 + 128) >> 8; }
-
-bool IsGreyPalette(const TMaxLogPalette &palette, int count)
-{
-    for (int i = 0; i < count; ++i) {
-        const TPaletteEntry &e = palette.palPalEntry[i];
-        if (e.peRed != e.peGreen || e.peGreen != e.peBlue)
-            return false;
-    }
-    return true;
-}
 
 PixPtr Create(int width, int height, int depth)
 {

@@ -1,5 +1,6 @@
 #include "pdf/pageimage.h"
 #include "image/dibgraphic.h"
+#include "image/palettes.h"
 #include "pdf/group4.h"
 #include "pdf/jpegwrite.h"
 #include "pdf/pdferror.h"
@@ -22,16 +23,6 @@ std::string PaletteBytes(const TMaxLogPalette &palette, int colours, int flip = 
         out += char(e.peBlue);
     }
     return out;
-}
-
-bool IsGreyPalette(const TMaxLogPalette &palette, int colours)
-{
-    for (int i = 0; i < colours; ++i) {
-        const TPaletteEntry &e = palette.palPalEntry[i];
-        if (e.peRed != e.peGreen || e.peGreen != e.peBlue)
-            return false;
-    }
-    return true;
 }
 
 // Rows as held (indices or BGR bytes), the padding cut off, top row first.
