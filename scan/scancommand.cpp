@@ -23,9 +23,10 @@ void WritePage(HGLOBAL dib, uint16_t xResolution, uint16_t yResolution, const QS
     WriteBmp(page, out);
 }
 
+// The program that runs the command prints its usage for status 2.
 int Usage()
 {
-    std::fprintf(stderr, "usage: borvane-img scan [--type bw|gray|color] [--resolution DPI] PREFIX\n");
+    std::fprintf(stderr, "borvane-img scan: wrong options\n");
     return 2;
 }
 

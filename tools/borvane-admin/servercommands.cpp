@@ -6,16 +6,13 @@
 #include "platform/db/archive.h"
 #include "platform/db/database.h"
 #include "platform/db/serverbackup.h"
+#include "tools/borvane-admin/usage.h"
 
 namespace {
 
 int ServerUsage()
 {
-    std::fprintf(stderr, "usage: borvane-admin --server HOST[/PORT]:DATABASE create|empty\n"
-                         "       borvane-admin --server HOST[/PORT]:DATABASE backup FILE-ON-SERVER\n"
-                         "       borvane-admin --server HOST[/PORT]:DATABASE restore FILE-ON-SERVER NEW-DATABASE\n"
-                         "The log-in comes from ISC_USER and ISC_PASSWORD.\n");
-    return 2;
+    return PrintUsage(kAdminUsage, stderr);
 }
 
 void PrintLine(const QString &line)

@@ -15,6 +15,7 @@
 #include "formats/formats.h"
 #include "formats/png/pnggraphic.h"
 #include "image/registry.h"
+#include "platform/core/commandline.h"
 #include "tools/borvane-img/operations.h"
 #include "tools/borvane-img/runtimedir.h"
 
@@ -32,15 +33,28 @@
 
 namespace {
 
+// Every command, one row each; the image operations follow from their table.
+TUsage MakeUsage()
+{
+    return TUsage{
+        "borvane-img",
+        "COMMAND ARGUMENT ...",
+        {
+            {"info FILE", "each image's class, size, pixel format and resolution"},
+            {"convert IN OUT.bmp [--image N] [OPERATION ...]", "write image N (default 1) of IN as BMP, after the operations"},
+            {"scan [--type bw|gray|color] [--resolution DPI] PREFIX", "scan every page into PREFIX-1.bmp, PREFIX-2.bmp, ..."},
+        },
+        {
+            {"--image N", "convert: the image of a multi-image file, from 1"},
+        },
+        "operations of convert, applied in the order given:\n" + OperationsHelp().toStdString()
+            + "Status: 0 done, 1 failed, 2 wrong call.\n",
+    };
+}
+
 int Usage(FILE *to = stderr)
 {
-    std::fputs("usage: borvane-img info FILE\n"
-               "       borvane-img convert IN OUT.bmp [--image N] [OPERATION ...]\n"
-               "       borvane-img scan [--type bw|gray|color] [--resolution DPI] PREFIX\n"
-               "operations, applied in the order given:\n",
-               to);
-    std::fputs(OperationsHelp().toLocal8Bit().constData(), to);
-    return to == stderr ? 2 : 0;
+    return PrintUsage(MakeUsage(), to);
 }
 
 int Info(const QString &fileName)
@@ -62,7 +76,7 @@ int Convert(const QString &in, const QString &out, int index,
 {
     if (GraphicClassForFile(out) != GraphicClassOf<TBitmapGraphic>()) {
         std::fprintf(stderr, "borvane-img: %s: only BMP files can be written\n", out.toLocal8Bit().constData());
-        return 2;
+        return Usage();
     }
     const int count = index == 1 ? 1 : GraphicFileImageCount(in);
     if (index > count) {
@@ -106,10 +120,10 @@ QStringList Arguments(int argc, char **argv)
 
 int main(int argc, char **argv)
 {
+    if (TStandardOption o = FindStandardOption(argc, argv); o != TStandardOption::None)
+        return AnswerStandardOption(o, MakeUsage());
     if (argc < 2)
         return Usage();
-    if (std::strcmp(argv[1], "--help") == 0)
-        return Usage(stdout);
     // What the program and its page viewer read, so info and convert read it too.
     RegisterAllFormats();
     // libpng's warnings do not stop a read; they are shown, as the program shows them.
@@ -126,8 +140,10 @@ int main(int argc, char **argv)
     }
     const QStringList arguments = app ? QCoreApplication::arguments() : Arguments(argc, argv);
     const char *command = argv[1];
-    if (std::strcmp(command, "scan") == 0)
-        return RunScanCommand(arguments.mid(2));
+    if (std::strcmp(command, "scan") == 0) {
+        const int status = RunScanCommand(arguments.mid(2));
+        return status == 2 ? Usage() : status;
+    }
     try {
         if (std::strcmp(command, "info") == 0 && argc == 3)
             return Info(QString::fromLocal8Bit(argv[2]));

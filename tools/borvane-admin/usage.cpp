@@ -1,0 +1,25 @@
+#include "tools/borvane-admin/usage.h"
+
+const TUsage kAdminUsage{
+    "borvane-admin",
+    "[--server HOST[/PORT]:DATABASE] COMMAND [ARGUMENT ...]",
+    {
+        {"create [FOLDER]", "make FOLDER/TAMBRA.GDB from the schema"},
+        {"backup [FOLDER]", "back FOLDER/TAMBRA.GDB up into FOLDER/TAMBRA.GBK"},
+        {"restore [FOLDER]", "rebuild FOLDER/TAMBRA.GDB from FOLDER/TAMBRA.GBK"},
+        {"empty [FOLDER]", "delete every cabinet, folder, page and file"},
+        {"--server S create", "make the archive S on a Firebird server"},
+        {"--server S backup FILE", "back S up into FILE on the server"},
+        {"--server S restore FILE NEWDATABASE", "rebuild FILE into NEWDATABASE on the server"},
+        {"--server S empty", "delete everything in the archive S"},
+    },
+    {
+        {"--server HOST[/PORT]:DATABASE", "work on the archive S on a Firebird server"},
+    },
+    "Without FOLDER the command works on the archive the program opens: the\n"
+    "folder named by Folder= in the [Archive] group of ~/.config/Borvane/Borvane.conf,\n"
+    "else beside the program when TAMBRA.GDB lies there, else\n"
+    "$XDG_DATA_HOME/Borvane (~/.local/share/Borvane). On a server the log-in\n"
+    "comes from ISC_USER (SYSDBA when unset) and ISC_PASSWORD.\n"
+    "Status: 0 done, 1 failed (the files are then as they were), 2 wrong call.\n",
+};
