@@ -30,13 +30,13 @@ const char *BorvaneVersion()
 std::string UsageText(const TUsage &usage)
 {
     const std::string program = usage.program;
-    std::string text = "usage: " + program + " " + usage.synopsis + "\n";
-    text += "       " + program + " --help | --version\n";
+    std::string text = "Usage: " + program + " " + usage.synopsis + "\n";
+    text += "   or: " + program + " --help | --version\n";
     if (!usage.commands.empty()) {
-        text += "\ncommands:\n";
+        text += "\nCommands:\n";
         AppendRows(text, usage.commands);
     }
-    text += "\noptions:\n";
+    text += "\nOptions:\n";
     std::vector<TUsageLine> options = usage.options;
     options.push_back({"--help", "print this text and exit"});
     options.push_back({"--version", "print the version and exit"});

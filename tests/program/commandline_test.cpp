@@ -88,7 +88,7 @@ TEST(CommandLine, HelpListsEveryCommandAndOptionWithoutADisplay)
         SCOPED_TRACE(p.name);
         const TRun run = RunProgram(Bin(p.name), {QStringLiteral("--help")}, WithoutDisplay());
         EXPECT_EQ(run.status, 0) << run.err.toStdString();
-        EXPECT_TRUE(run.out.startsWith(QStringLiteral("usage: ") + QLatin1String(p.name) + QLatin1Char(' ')))
+        EXPECT_TRUE(run.out.startsWith(QStringLiteral("Usage: ") + QLatin1String(p.name) + QLatin1Char(' ')))
             << run.out.toStdString();
         for (const char *item : p.listed)
             EXPECT_TRUE(run.out.contains(QString::fromUtf8(item))) << item;
@@ -119,7 +119,7 @@ TEST(CommandLine, WrongCallPrintsTheUsageAndEndsWithStatus2)
             SCOPED_TRACE(std::string(p.name) + " " + args.join(QLatin1Char(' ')).toStdString());
             const TRun run = RunProgram(Bin(p.name), args, env);
             EXPECT_EQ(run.status, 2);
-            EXPECT_TRUE(run.err.contains(QStringLiteral("usage: ") + QLatin1String(p.name) + QLatin1Char(' ')))
+            EXPECT_TRUE(run.err.contains(QStringLiteral("Usage: ") + QLatin1String(p.name) + QLatin1Char(' ')))
                 << run.err.toStdString();
             EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
         }

@@ -47,7 +47,7 @@ TUsage MakeUsage()
         {
             {"--image N", "convert: the image of a multi-image file, from 1"},
         },
-        "operations of convert, applied in the order given:\n" + OperationsHelp().toStdString()
+        "Operations of convert, applied in the order given:\n" + OperationsHelp().toStdString()
             + "Status: 0 done, 1 failed, 2 wrong call.\n",
     };
 }
