@@ -3,7 +3,7 @@
 TAboutBox::TAboutBox(QWidget *parent) : TAboutBox(QString(), parent) {}
 
 TAboutBox::TAboutBox(const QString &openArchive, QWidget *parent)
-    : TTextWindow(QStringLiteral("About"), TermsText() + ArchiveText(openArchive), parent)
+    : TTextWindow(QStringLiteral("About"), ArchiveText(openArchive) + TermsText(), parent)
 {
     setObjectName(QStringLiteral("AboutBox"));
 }
@@ -12,7 +12,7 @@ QString TAboutBox::ArchiveText(const QString &openArchive)
 {
     if (openArchive.isEmpty())
         return {};
-    return QStringLiteral("\nฐานข้อมูลที่เปิดอยู่\n") + openArchive + QLatin1Char('\n');
+    return QStringLiteral("ฐานข้อมูลที่เปิดอยู่: ") + openArchive + QStringLiteral("\n\n");
 }
 
 QString TAboutBox::TermsText()

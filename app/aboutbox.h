@@ -8,6 +8,7 @@ public:
     explicit TAboutBox(QWidget *parent = nullptr);
     TAboutBox(const QString &openArchive, QWidget *parent = nullptr);
     static QString TermsText();
-    // The closing lines naming the open archive; empty when none is named.
+    // The opening line naming the open archive (shown before the terms);
+    // empty when none is named.
     static QString ArchiveText(const QString &openArchive);
 };
