@@ -10,19 +10,8 @@
 # from a throwaway root unpacked with dpkg -x, each with its own data folder.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
-bash "$here/scripts/install-deps.sh"
-SUDO=""
-if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
-export DEBIAN_FRONTEND=noninteractive
-TOOLS=(debhelper dpkg-dev fakeroot lintian appstream desktop-file-utils help2man librsvg2-bin xvfb xauth)
-missing=()
-for p in "${TOOLS[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  $SUDO apt-get update
-  $SUDO apt-get install -y --no-install-recommends "${missing[@]}"
-fi
+bash "$here/scripts/install-deps.sh" \
+  debhelper dpkg-dev fakeroot lintian appstream desktop-file-utils help2man librsvg2-bin
 
 # The package's version is the project's.
 version=$(sed -n 's/^project(Borvane VERSION \([0-9.]*\).*/\1/p' "$here/CMakeLists.txt")
