@@ -81,7 +81,8 @@ QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x800x24" timeout -k 3 -s TERM 
 rc=$?
 set -e
 cat "$out/borvane-start.log"
-if [ "$rc" -ne 124 ]; then
+# 137: still running at TERM, killed after the grace time (the engine shuts down slowly)
+if [ "$rc" -ne 124 ] && [ "$rc" -ne 137 ]; then
   echo "borvane ended by itself (status $rc) instead of running until stopped" >&2
   exit 1
 fi
