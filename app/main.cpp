@@ -11,7 +11,6 @@
 #include <QSettings>
 
 #include <cstdio>
-#include <cstring>
 
 #include "app/application.h"
 #include "app/childwindows.h"
