@@ -72,6 +72,14 @@ export HOME="$home" XDG_CONFIG_HOME="$home/config"
 XDG_DATA_HOME="$home/admin-data" "$root/usr/bin/borvane-admin" create
 test -s "$home/admin-data/Borvane/TAMBRA.GDB"
 
+# The programs find the TWAIN source manager in their own folder through the
+# links in /usr/bin: one page from SANE's test backend.
+mkdir -p "$home/sane"
+echo test >"$home/sane/dll.conf"
+printf 'number_of_devices 1\nmode Gray\nresolution 50\nbr_x 30.0\nbr_y 40.0\n' >"$home/sane/test.conf"
+SANE_CONFIG_DIR="$home/sane" "$root/usr/bin/borvane-img" scan --type gray --resolution 50 "$home/page"
+"$root/usr/bin/borvane-img" info "$home/page-1.bmp"
+
 # The program itself on a fresh data folder: it must make its archive there
 # and still be running when stopped.
 export XDG_DATA_HOME="$home/data"
