@@ -56,8 +56,7 @@ void TMaintenanceCommands::ReopenLists()
     dm_.ImageFileTable.Open();
 }
 
-void TMaintenanceCommands::RunService(const std::function<void(TServiceReport &)> &run, bool reopenLists,
-                                      const QString &doneMessage)
+void TMaintenanceCommands::RunService(const std::function<QString(TServiceReport &)> &run, bool reopenLists)
 {
     bool shown = false;
     TServiceReport report;
@@ -78,7 +77,7 @@ void TMaintenanceCommands::RunService(const std::function<void(TServiceReport &)
             grid_->show();
     };
     try {
-        run(report);
+        const QString doneMessage = run(report);
         MessageDlg(doneMessage, mtInformation, {mrOk});
     } catch (...) {
         try {
@@ -100,8 +99,22 @@ namespace {
 void RefuseOnServer(const TdmCenter &dm)
 {
     if (!dm.Archive.IsLocal())
-        throw EDatabaseError("The archive " + dm.Archive.DisplayName().toStdString()
+        throw EDatabaseError(QStringLiteral("ข้อมูลชุดนี้อยู่ที่เครื่องแม่ข่าย จึงสำรองหรือดึงกลับจากเครื่องนี้ไม่ได้ "
+                                            "กรุณาให้ผู้ดูแลระบบทำที่เครื่องแม่ข่ายด้วย borvane-admin\n\n")
+                                 .toStdString()
+                             + "The archive " + dm.Archive.DisplayName().toStdString()
                              + " is on a server: back it up and restore it there with borvane-admin");
+}
+
+// The completion message of a restore, with where the replaced archive went.
+QString RestoredMessage(const TRestoreResult &r)
+{
+    QString text = QStringLiteral("ดึงข้อมูลที่สำรองกลับมาใช้เรียบร้อยแล้ว");
+    if (!r.KeptArchive.isEmpty())
+        text += QStringLiteral("\r\nข้อมูลชุดเดิมเก็บไว้ที่ ") + r.KeptArchive;
+    if (!r.Verified)
+        text += QStringLiteral("\r\nแฟ้มสำรองนี้ไม่มีแฟ้มรับรอง จึงตรวจไม่ได้ว่าข้อมูลครบตามที่สำรองไว้");
+    return text;
 }
 
 } // namespace
@@ -114,8 +127,12 @@ void TMaintenanceCommands::mnuBackupClick()
                    mtInformation, {mrYes, mrNo})
         != mrYes)
         return;
-    RunService([&](TServiceReport &report) { BackupDatabase(Backup1, dm_.dbTambra, folder_, report); }, false,
-               QStringLiteral("สำรองข้อมูลเสร็จแล้ว"));
+    RunService(
+        [&](TServiceReport &report) {
+            BackupDatabase(Backup1, dm_.dbTambra, folder_, report);
+            return QStringLiteral("สำรองข้อมูลเสร็จแล้ว");
+        },
+        false);
 }
 
 void TMaintenanceCommands::mnuRestoreClick()
@@ -127,8 +144,11 @@ void TMaintenanceCommands::mnuRestoreClick()
         != mrYes)
         return;
     dm_.dbTambra.Disconnect();
-    RunService([&](TServiceReport &report) { RestoreDatabase(Restore1, dm_.dbTambra, folder_, report); }, true,
-               QStringLiteral("ดึงข้อมูลที่สำรองกลับมาใช้เรียบร้อยแล้ว"));
+    RunService(
+        [&](TServiceReport &report) {
+            return RestoredMessage(RestoreDatabase(Restore1, dm_.dbTambra, folder_, report));
+        },
+        true);
 }
 
 void TMaintenanceCommands::mnuDeleteAllClick()

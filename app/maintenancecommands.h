@@ -36,8 +36,8 @@ public:
     TIBRestoreService Restore1;
 
 private:
-    // Runs one service with its report in the memo, then says doneMessage.
-    void RunService(const std::function<void(TServiceReport &)> &run, bool reopenLists, const QString &doneMessage);
+    // Runs one service with its report in the memo, then says what run returned.
+    void RunService(const std::function<QString(TServiceReport &)> &run, bool reopenLists);
     void ShowReport();
     void HideReport();
     void ReopenLists();

@@ -1,9 +1,9 @@
 #include "formats/bitmapgraphic.h"
 
 #include "formats/gbmglue.h"
-#include "image/littleendian.h"
 #include "image/platformbitmap.h"
 #include "image/registry.h"
+#include "platform/core/littleendian.h"
 
 #include <memory>
 
@@ -53,18 +53,8 @@ void WriteBmp(const TDibGraphic &graphic, TStream &stream)
     PutLE32(fileHeader + 2, offset + size);
     PutLE32(fileHeader + 10, offset); // hotspot words 6 and 8 stay 0
 
-    uint8_t dib[40];
-    PutLE32(dib, h.biSize);
-    PutLE32(dib + 4, uint32_t(h.biWidth));
-    PutLE32(dib + 8, uint32_t(h.biHeight));
-    PutLE16(dib + 12, h.biPlanes);
-    PutLE16(dib + 14, h.biBitCount);
-    PutLE32(dib + 16, h.biCompression);
-    PutLE32(dib + 20, h.biSizeImage);
-    PutLE32(dib + 24, uint32_t(h.biXPelsPerMeter));
-    PutLE32(dib + 28, uint32_t(h.biYPelsPerMeter));
-    PutLE32(dib + 32, h.biClrUsed);
-    PutLE32(dib + 36, h.biClrImportant);
+    uint8_t dib[kDibHeaderSize];
+    PutDibHeader(dib, h);
 
     stream.WriteBuffer(fileHeader, sizeof fileHeader);
     stream.WriteBuffer(dib, sizeof dib);

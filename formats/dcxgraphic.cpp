@@ -1,7 +1,7 @@
 #include "formats/dcxgraphic.h"
 
-#include "image/littleendian.h"
 #include "image/registry.h"
+#include "platform/core/littleendian.h"
 
 namespace {
 

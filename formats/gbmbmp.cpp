@@ -5,7 +5,7 @@
 #include "formats/gbm.h"
 #include "image/dibrle.h"
 
-#include "image/littleendian.h"
+#include "platform/core/littleendian.h"
 
 #include <algorithm>
 #include <cstring>

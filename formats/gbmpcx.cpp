@@ -4,7 +4,7 @@
 // the next line, and the end of the data reads as endless bytes 255, so a cut
 // file is filled with 255 rather than refused.
 #include "formats/gbm.h"
-#include "image/littleendian.h"
+#include "platform/core/littleendian.h"
 
 #include <algorithm>
 #include <cstring>

@@ -3,7 +3,7 @@
 // run-length coded. 8-bit images stay 8 bits; every other depth becomes 24
 // bits blue-green-red. Descriptor bit 5 says the first stored row is the top.
 #include "formats/gbm.h"
-#include "image/littleendian.h"
+#include "platform/core/littleendian.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,8 +1,8 @@
 #include "formats/icongraphic.h"
 
 #include "image/exchange.h"
-#include "image/littleendian.h"
 #include "image/registry.h"
+#include "platform/core/littleendian.h"
 
 #include <QImage>
 #include <QPainter>
@@ -203,7 +203,7 @@ void WriteIcon(TDibGraphic &image, TStream &stream)
     constexpr int size = TIconGraphic::kIconSize;
     constexpr int stride = int(DibRowBytes(size, 24));
     constexpr int maskStride = int(DibRowBytes(size, 1));
-    constexpr uint32_t dataSize = 40 + stride * size + maskStride * size;
+    constexpr uint32_t dataSize = kDibHeaderSize + stride * size + maskStride * size;
 
     // The image at its own size on a black 32 x 32 bitmap: cut when larger.
     QImage colour(size, size, QImage::Format_RGB32);
@@ -229,18 +229,18 @@ void WriteIcon(TDibGraphic &image, TStream &stream)
     put(24, 2);
     put(dataSize, 4);
     put(6 + 16, 4);
-    // The DIB header counts the colour rows and the mask rows.
-    put(40, 4);
-    put(size, 4);
-    put(2 * size, 4);
-    put(1, 2);
-    put(24, 2);
-    put(0, 4); // uncompressed
-    put(stride * size + maskStride * size, 4);
-    put(0, 4); // no resolution
-    put(0, 4);
-    put(0, 4); // colours used
-    put(0, 4); // colours important
+    // The DIB header counts the colour rows and the mask rows; no resolution,
+    // no colour table.
+    TBitmapInfoHeader h{};
+    h.biSize = kDibHeaderSize;
+    h.biWidth = size;
+    h.biHeight = 2 * size;
+    h.biPlanes = 1;
+    h.biBitCount = 24;
+    h.biCompression = 0; // uncompressed
+    h.biSizeImage = stride * size + maskStride * size;
+    out.resize(out.size() + kDibHeaderSize);
+    PutDibHeader(out.data() + out.size() - kDibHeaderSize, h);
     for (int y = size - 1; y >= 0; --y) {
         const auto *row = reinterpret_cast<const QRgb *>(colour.constScanLine(y));
         for (int x = 0; x < size; ++x) {

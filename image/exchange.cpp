@@ -4,7 +4,7 @@
 #include "image/exchange.h"
 #include "image/platformbitmap.h"
 
-#include "image/littleendian.h"
+#include "platform/core/littleendian.h"
 
 #include <QBuffer>
 #include <QClipboard>

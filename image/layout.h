@@ -4,6 +4,7 @@
 // 1- and 4-bit pixels packed from the high bit, and the crossings between
 // a palette and Qt's colour tables.
 #include "image/imageerror.h"
+#include "platform/core/dibheader.h"
 
 #include <QList>
 #include <QRgb>
@@ -33,26 +34,11 @@ struct TMaxLogPalette {
 struct TRGBQuad {
     uint8_t rgbBlue, rgbGreen, rgbRed, rgbReserved;
 };
-// The 40-byte DIB header, as written into BMP files.
-struct TBitmapInfoHeader {
-    uint32_t biSize;
-    int32_t biWidth;
-    int32_t biHeight;
-    uint16_t biPlanes;
-    uint16_t biBitCount;
-    uint32_t biCompression;
-    uint32_t biSizeImage;
-    int32_t biXPelsPerMeter;
-    int32_t biYPelsPerMeter;
-    uint32_t biClrUsed;
-    uint32_t biClrImportant;
-};
 struct TBitmapInfo {
     TBitmapInfoHeader bmiHeader;
     TRGBQuad bmiColors[256];
 };
 static_assert(sizeof(TMaxLogPalette) == 4 + 4 * 256);
-static_assert(sizeof(TBitmapInfoHeader) == 40);
 static_assert(sizeof(TBitmapInfo) == 40 + 4 * 256);
 
 // Packed colour 0x00RRGGBB.
@@ -65,11 +51,7 @@ constexpr uint32_t Rgb(uint8_t red, uint8_t green, uint8_t blue)
 int ImageFormatBitCount(TImageFormat format);
 // "Black and white", ..., "True color"; empty for a value outside 0..5.
 const char *ImageFormatDescription(TImageFormat format);
-// Row size in bytes, padded to 4: ((width * bits + 31) / 32) * 4. Wide
-// enough for any width and depth a header can state, so readers check a
-// header's rows against the stream before anything is allocated.
-constexpr int64_t DibRowBytes(int64_t width, int bitsPerPixel) { return (width * bitsPerPixel + 31) / 32 * 4; }
-// The same for an image that exists (its rows fit an int).
+// DibRowBytes for an image that exists (its rows fit an int).
 int BytesPerLine(int width, int bitsPerPixel);
 // Exchanges the first and third byte of each of the byteCount / 3 triples.
 void SwapRedBlue(void *buffer, size_t byteCount);

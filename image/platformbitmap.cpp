@@ -1,7 +1,7 @@
 #include "image/platformbitmap.h"
 
 #include "image/dibrle.h"
-#include "image/littleendian.h"
+#include "platform/core/littleendian.h"
 
 #include <algorithm>
 #include <bit>

@@ -10,7 +10,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include "print/updown.h"
+#include "platform/ui/updown.h"
 
 namespace {
 QRadioButton *Radio(const char *name, const char *caption, QWidget *parent)

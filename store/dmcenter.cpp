@@ -38,6 +38,9 @@ TdmCenter::TdmCenter()
     DocumentTable.ModifySQL = QStringLiteral(
         "UPDATE DOCUMENT SET DOCNO = :DOCNO, /*PK*/ GROUPID = :GROUPID, DESCRIPT = :DESCRIPT, ONDATE = :ONDATE, DOCDATE = :DOCDATE, PASSWD = :PASSWD, ISPASSWD = :ISPASSWD, COUNTPAGE = :COUNTPAGE WHERE DOCNO = :OLD_DOCNO");
     DocumentTable.DeleteSQL = QStringLiteral("DELETE FROM DOCUMENT WHERE DOCNO = :OLD_DOCNO");
+    // Counted by the archive's triggers: a page another desk added is no
+    // change of the folder's details.
+    DocumentTable.ServerKeptFields = QStringList{QStringLiteral("COUNTPAGE")};
     DocumentTableDESCRIPT = DocumentTable.AddField(QStringLiteral("DocumentTableDESCRIPT"), QStringLiteral("DESCRIPT"),
                                                    ftString, 50, true, true, QStringLiteral("แฟ้มเก็บเอกสาร"), 39);
     DocumentTableONDATE = DocumentTable.AddField(QStringLiteral("DocumentTableONDATE"), QStringLiteral("ONDATE"),

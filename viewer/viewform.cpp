@@ -30,7 +30,7 @@
 #include "platform/ui/guard.h"
 #include "platform/ui/idleslot.h"
 #include "print/printer.h"
-#include "print/updown.h"
+#include "platform/ui/updown.h"
 #include "scan/scanner.h"
 #include "store/dmcenter.h"
 

@@ -10,6 +10,8 @@
 # and prints the seconds and the ratio. Not part of ctest: a 2 GB run takes
 # minutes and several GB of disk.
 set -euo pipefail
+REPO=$(cd "$(dirname "$0")/../.." && pwd)
+. "$REPO/bench/pages.sh"
 bin="$(cd "$1" && pwd)"
 size_mb="${2:-2048}"
 work="$(mktemp -d "${TMPDIR:-/tmp}/borvane-bench-XXXXXX")"
@@ -43,12 +45,25 @@ SET TERM ; ^
 COMMIT;
 SQL
 
+bench_header gbak
 db_bytes=$(stat -c %s "$work/prog/TAMBRA.GDB")
 echo "database: $((db_bytes / 1048576)) MB of pages (${size_mb} MB of blobs)"
 
 # Each step starts with the disk settled: otherwise the write-back of what the
 # step before wrote (gigabytes, here) lands on whichever step runs next.
-secs() { local t0 t1; sync; sleep 1; t0=$(date +%s.%N); "$@" >/dev/null; t1=$(date +%s.%N); echo "$t1 - $t0" | bc; }
+# A step that fails ends the script instead of being timed.
+secs() {
+  local t0 t1
+  sync
+  sleep 1
+  t0=$(date +%s.%N)
+  if ! "$@" >/dev/null; then
+    echo "timed command failed: $*" >&2
+    return 1
+  fi
+  t1=$(date +%s.%N)
+  echo "$t1 - $t0" | bc
+}
 
 cp "$work/prog/TAMBRA.GDB" "$work/gbak/TAMBRA.GDB"
 ours_b=$(secs "$bin/borvane-admin" backup "$work/prog")

@@ -12,26 +12,22 @@
 # Needs imagemagick. Not part of the test suite.
 set -euo pipefail
 REPO=$(cd "$(dirname "$0")/../.." && pwd)
-. "$REPO/bench/pages.sh" # make_pages, median
+. "$REPO/bench/pages.sh"
 RUNS=${RUNS:-5}
 WORK=${WORK:-$(mktemp -d /tmp/borvane-bench-pcx.XXXXXX)}
 mkdir -p "$WORK"
 release_borvane_img
 command -v convert >/dev/null || { echo "missing convert" >&2; exit 1; }
+bench_header convert
 
+page_picture "$WORK"
 SRC=$WORK/page.ppm
-if [ ! -f "$SRC" ]; then
-  convert -size 2480x3508 gradient:white-steelblue \
-    \( -size 2480x3508 pattern:checkerboard -blur 0x2 \) -compose multiply -composite \
-    -depth 8 "$SRC"
-fi
 convert "$SRC" -type truecolor PCX:"$WORK/a4_24.pcx"
 # ImageMagick writes an 8-bit PCX only from a palette image.
 convert "$SRC" -colorspace gray -colors 256 "$WORK/a4_8.gif"
 convert "$WORK/a4_8.gif" PCX:"$WORK/a4_8.pcx"
 convert "$SRC" -type truecolor -compress RLE TGA:"$WORK/a4_24_rle.tga"
 convert "$SRC" "$WORK/a4_8.gif" "$SRC" DCX:"$WORK/a4_3.dcx"
-
 
 printf '| %-16s | %12s | %12s | %6s |\n' input borvane-img convert ratio
 printf '|%s|%s|%s|%s|\n' ------------------ -------------- -------------- --------

@@ -12,7 +12,7 @@
 # Needs imagemagick and libvips-tools. Not part of the test suite.
 set -euo pipefail
 REPO=$(cd "$(dirname "$0")/../.." && pwd)
-. "$REPO/bench/pages.sh" # make_pages, median
+. "$REPO/bench/pages.sh"
 RUNS=${RUNS:-5}
 WORK=${WORK:-$(mktemp -d /tmp/borvane-bench-codecs.XXXXXX)}
 mkdir -p "$WORK"
@@ -20,19 +20,15 @@ release_borvane_img
 for tool in convert vips; do
   command -v $tool >/dev/null || { echo "missing $tool" >&2; exit 1; }
 done
+bench_header convert vips
 
 # The page picture of bench/img/run.sh, and the four files a filing office meets.
+page_picture "$WORK"
 SRC=$WORK/page.ppm
-if [ ! -f "$SRC" ]; then
-  convert -size 2480x3508 gradient:white-steelblue \
-    \( -size 2480x3508 pattern:checkerboard -blur 0x2 \) -compose multiply -composite \
-    -depth 8 "$SRC"
-fi
 [ -f "$WORK/g4.tif" ] || convert "$SRC" -threshold 60% -type bilevel -compress Group4 "$WORK/g4.tif"
 [ -f "$WORK/deflate.tif" ] || convert "$SRC" -type truecolor -compress zip "$WORK/deflate.tif"
 [ -f "$WORK/q90.jpg" ] || convert "$SRC" -quality 90 "$WORK/q90.jpg"
 [ -f "$WORK/rgb.png" ] || convert "$SRC" PNG24:"$WORK/rgb.png"
-
 
 printf '%-22s %12s %12s %12s %8s\n' input borvane-img convert vips ratio
 for f in g4.tif:"TIFF G4 1-bit" deflate.tif:"TIFF Deflate 24-bit" q90.jpg:"JPEG q90 24-bit" rgb.png:"PNG 24-bit"; do

@@ -1,12 +1,14 @@
 // Measures the filing store against plain files, first on the embedded
-// engine, then on a Firebird server of its own on this machine (over TCP on
-// 127.0.0.1, as a desk reaches a shared archive; started as the server tests
-// start theirs):
+// engine, then on the Firebird server bench/db/run.sh starts on this machine
+// (over TCP on 127.0.0.1, as a desk reaches a shared archive):
 //  - opening a cabinet of 10,000 folders (the folder list's select),
 //  - storing and reading back a 26 MB page (an A4 300-dpi colour BMP),
 //  - the same bytes written to a plain file with fsync and read back.
 // Prints each figure and the ratios. Run from a Release build:
-//   bench_db [WORKDIR]
+//   bench_db WORKDIR [SERVER:FOLDER PASSWORD]
+// SERVER:FOLDER names the server ("127.0.0.1/PORT") and a folder it writes
+// databases into; PASSWORD is SYSDBA's there. Without them, the embedded
+// engine only.
 #include <QCoreApplication>
 #include <QDate>
 #include <QElapsedTimer>
@@ -21,7 +23,6 @@
 #include "platform/db/create.h"
 #include "store/createstore.h"
 #include "store/dmcenter.h"
-#include "tests/server/firebirdserver.h"
 
 namespace {
 
@@ -129,6 +130,8 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QTemporaryDir tmp(argc > 1 ? QString::fromLocal8Bit(argv[1]) + "/bench-XXXXXX" : QString());
+    const QString server = argc > 3 ? QString::fromLocal8Bit(argv[2]) : QString();
+    const QString password = argc > 3 ? QString::fromLocal8Bit(argv[3]) : QString();
     std::printf("database page size %d, forced writes on\n", kDatabasePageSize);
     {
         TIBDatabase db;
@@ -139,11 +142,10 @@ int main(int argc, char **argv)
         if (!Measure("embedded", dm, tmp.path()))
             return 1;
     }
-    {
-        PrivateFirebirdServer server;
-        TArchiveChoice archive = ParseArchive(server.ServerName() + ":" + server.DataFolder() + "TAMBRA.GDB");
+    if (!server.isEmpty()) {
+        TArchiveChoice archive = ParseArchive(server + "/TAMBRA.GDB");
         archive.UserName = "SYSDBA";
-        archive.Password = server.Password();
+        archive.Password = password;
         TIBDatabase db;
         ApplyArchive(archive, db);
         MakeArchive(db);

@@ -21,6 +21,7 @@ release_borvane_img
 for tool in convert vips; do
   command -v $tool >/dev/null || { echo "missing $tool" >&2; exit 1; }
 done
+bench_header convert vips
 
 make_pages "$WORK"
 

@@ -8,16 +8,17 @@
 #   RUNS=9 BORVANE_IMG=/path/to/borvane-img bash bench/metafile/run.sh
 set -euo pipefail
 REPO=$(cd "$(dirname "$0")/../.." && pwd)
-. "$REPO/bench/pages.sh" # make_pages, median
+. "$REPO/bench/pages.sh"
 RUNS=${RUNS:-5}
 WORK=${WORK:-$(mktemp -d /tmp/borvane-bench-metafile.XXXXXX)}
 release_borvane_img
+bench_header
 python3 "$REPO/bench/metafile/make_files.py" "$WORK" 4000
 python3 "$REPO/bench/metafile/make_files.py" "$WORK" 20000
 
-
 printf '%-22s %10s\n' file seconds
 for f in exclude4000.wmf exclude4000.emf exclude20000.wmf exclude20000.emf long200000.emf; do
-  printf '%-22s %10s\n' "$f" "$(median "$BORVANE_IMG" convert "$WORK/$f" "$WORK/out.bmp")"
+  t=$(median "$BORVANE_IMG" convert "$WORK/$f" "$WORK/out.bmp")
+  printf '%-22s %10s\n' "$f" "$t"
 done
-echo "load: $(uptime | sed 's/.*load average: //')"
+echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -11,34 +11,26 @@
 # Needs imagemagick, libvips-tools and python3-pil. Not part of the test suite.
 set -euo pipefail
 REPO=$(cd "$(dirname "$0")/../.." && pwd)
-. "$REPO/bench/pages.sh" # make_pages, median
+. "$REPO/bench/pages.sh"
 RUNS=${RUNS:-5}
 WORK=${WORK:-$(mktemp -d /tmp/borvane-bench-resize.XXXXXX)}
-BUILD=${BUILD:-$REPO/build-release}
-PY=${PY:-/usr/bin/python3}
+PYTHON=${PYTHON:-/usr/bin/python3}
 mkdir -p "$WORK"
-if [ ! -x "$BUILD/bin/borvane-img" ] || [ ! -x "$BUILD/bin/bench_colorreduce" ]; then
-  cmake -S "$REPO" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBORVANE_SANITIZE=OFF >/dev/null
-  cmake --build "$BUILD" -j2 --target borvane-img bench_colorreduce >/dev/null
-fi
+release_target borvane-img bench_colorreduce
 IMG=$BUILD/bin/borvane-img
-for tool in convert vips "$PY"; do
+for tool in convert vips "$PYTHON"; do
   command -v "$tool" >/dev/null || { echo "missing $tool" >&2; exit 1; }
 done
-"$PY" -c 'import PIL' || { echo "missing python3-pil" >&2; exit 1; }
+"$PYTHON" -c 'import PIL' || { echo "missing python3-pil" >&2; exit 1; }
+bench_header convert vips pillow
 
-# The page of bench/img/run.sh: gradients with text-like detail.
+page_picture "$WORK"
 SRC=$WORK/page.ppm
-if [ ! -f "$SRC" ]; then
-  convert -size 2480x3508 gradient:white-steelblue \
-    \( -size 2480x3508 pattern:checkerboard -blur 0x2 \) -compose multiply -composite \
-    -depth 8 "$SRC"
-fi
 PAGE=$WORK/a4_24.bmp
 [ -f "$PAGE" ] || convert "$SRC" -type truecolor BMP3:"$PAGE"
 
 
-pil() { "$PY" -c "from PIL import Image; im = Image.open('$PAGE'); $1" ; }
+pil() { "$PYTHON" -c "from PIL import Image; im = Image.open('$PAGE'); $1" ; }
 
 printf '%-26s %11s %9s %9s %9s %7s\n' operation borvane-img convert vips pillow ratio
 row() { # name ours convert vips pillow (times; "-" when a tool has no such operation)
@@ -48,24 +40,23 @@ row() { # name ours convert vips pillow (times; "-" when a tool has no such oper
     "$(awk -v a="$2" -v b="$fastest" 'BEGIN {printf "%.2f", a / b}')"
 }
 
-row "resize 50% Lanczos3" \
-  "$(median "$IMG" convert "$PAGE" "$WORK/o.bmp" --resize 1240 1754 --filter lanczos3)" \
-  "$(median convert "$PAGE" -filter Lanczos -resize '1240x1754!' BMP3:"$WORK/o_im.bmp")" \
-  "$(median vips resize "$SRC" "$WORK/o_vips.ppm" 0.5 --kernel lanczos3)" \
-  "$(median pil "im.resize((1240, 1754), Image.LANCZOS).save('$WORK/o_pil.bmp')")"
-row "resize 50% Triangle" \
-  "$(median "$IMG" convert "$PAGE" "$WORK/o.bmp" --resize 1240 1754 --filter triangle)" \
-  "$(median convert "$PAGE" -filter Triangle -resize '1240x1754!' BMP3:"$WORK/o_im.bmp")" \
-  "$(median vips resize "$SRC" "$WORK/o_vips.ppm" 0.5 --kernel linear)" \
-  "$(median pil "im.resize((1240, 1754), Image.BILINEAR).save('$WORK/o_pil.bmp')")"
-row "256 colours, optimal, FS" \
-  "$(median "$IMG" convert "$PAGE" "$WORK/o.bmp" --reduce color256 --quantize --dither)" \
-  "$(median convert "$PAGE" -dither FloydSteinberg -colors 256 BMP3:"$WORK/o_im.bmp")" \
-  "-" \
-  "$(median pil "im.quantize(256, dither=Image.Dither.FLOYDSTEINBERG).save('$WORK/o_pil.bmp')")"
-row "black and white, FS" \
-  "$(median "$IMG" convert "$PAGE" "$WORK/o.bmp" --reduce bw --dither)" \
-  "$(median convert "$PAGE" -dither FloydSteinberg -monochrome BMP3:"$WORK/o_im.bmp")" \
-  "-" \
-  "$(median pil "im.convert('1').save('$WORK/o_pil.bmp')")"
+# Each figure is taken before its row is printed: a failed run ends the script.
+a=$(median "$IMG" convert "$PAGE" "$WORK/o.bmp" --resize 1240 1754 --filter lanczos3)
+b=$(median convert "$PAGE" -filter Lanczos -resize '1240x1754!' BMP3:"$WORK/o_im.bmp")
+c=$(median vips resize "$SRC" "$WORK/o_vips.ppm" 0.5 --kernel lanczos3)
+d=$(median pil "im.resize((1240, 1754), Image.LANCZOS).save('$WORK/o_pil.bmp')")
+row "resize 50% Lanczos3" "$a" "$b" "$c" "$d"
+a=$(median "$IMG" convert "$PAGE" "$WORK/o.bmp" --resize 1240 1754 --filter triangle)
+b=$(median convert "$PAGE" -filter Triangle -resize '1240x1754!' BMP3:"$WORK/o_im.bmp")
+c=$(median vips resize "$SRC" "$WORK/o_vips.ppm" 0.5 --kernel linear)
+d=$(median pil "im.resize((1240, 1754), Image.BILINEAR).save('$WORK/o_pil.bmp')")
+row "resize 50% Triangle" "$a" "$b" "$c" "$d"
+a=$(median "$IMG" convert "$PAGE" "$WORK/o.bmp" --reduce color256 --quantize --dither)
+b=$(median convert "$PAGE" -dither FloydSteinberg -colors 256 BMP3:"$WORK/o_im.bmp")
+d=$(median pil "im.quantize(256, dither=Image.Dither.FLOYDSTEINBERG).save('$WORK/o_pil.bmp')")
+row "256 colours, optimal, FS" "$a" "$b" "-" "$d"
+a=$(median "$IMG" convert "$PAGE" "$WORK/o.bmp" --reduce bw --dither)
+b=$(median convert "$PAGE" -dither FloydSteinberg -monochrome BMP3:"$WORK/o_im.bmp")
+d=$(median pil "im.convert('1').save('$WORK/o_pil.bmp')")
+row "black and white, FS" "$a" "$b" "-" "$d"
 "$BUILD/bin/bench_colorreduce" "$PAGE" 256

@@ -19,6 +19,9 @@ WORK=${WORK:-$(mktemp -d /tmp/borvane-bench-compare.XXXXXX)}
 mkdir -p "$WORK"
 . "$REPO/bench/pages.sh"
 [ -f "$WORK/a4_24.bmp" ] || make_pages "$WORK"
+bench_header perf
+echo "old: $OLD"
+echo "new: $NEW"
 
 OPERATIONS=(
   "convert only|"
@@ -37,12 +40,16 @@ OPERATIONS=(
   "emboss|--emboss"
 )
 
-# prints "wall cpu" in seconds for one run (CPU: perf's task clock, every thread)
+# prints "wall cpu" in seconds for one run (CPU: perf's task clock, every
+# thread); fails when the command fails (perf stat gives its exit status)
 one() {
   local t0 t1 stat
   stat=$WORK/perf.csv
   t0=$(date +%s.%N)
-  perf stat -x, -o "$stat" -e task-clock "$@" >/dev/null 2>&1
+  if ! perf stat -x, -o "$stat" -e task-clock "$@" >/dev/null 2>&1; then
+    echo "timed command failed: $*" >&2
+    return 1
+  fi
   t1=$(date +%s.%N)
   awk -v a="$t0" -v b="$t1" -F, '/task-clock/ {printf "%.6f %.6f\n", b - a, $1 / 1000}' "$stat"
 }
@@ -58,11 +65,13 @@ for entry in "${OPERATIONS[@]}"; do
     for which in $([ $((k % 2)) = 1 ] && echo "old new" || echo "new old"); do
       if [ "$which" = old ]; then
         # shellcheck disable=SC2086
-        read -r w c < <(one "$OLD" convert "$WORK/a4_24.bmp" "$WORK/out_old.bmp" $ops)
+        run=$(one "$OLD" convert "$WORK/a4_24.bmp" "$WORK/out_old.bmp" $ops)
+        read -r w c <<<"$run"
         ow+=("$w"); oc+=("$c")
       else
         # shellcheck disable=SC2086
-        read -r w c < <(one "$NEW" convert "$WORK/a4_24.bmp" "$WORK/out_new.bmp" $ops)
+        run=$(one "$NEW" convert "$WORK/a4_24.bmp" "$WORK/out_new.bmp" $ops)
+        read -r w c <<<"$run"
         nw+=("$w"); nc+=("$c")
       fi
     done

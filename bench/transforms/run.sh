@@ -28,6 +28,7 @@ for tool in convert vips "$PYTHON"; do
   command -v "$tool" >/dev/null || { echo "missing $tool" >&2; exit 1; }
 done
 "$PYTHON" -c 'import PIL' || { echo "missing python3-pil" >&2; exit 1; }
+bench_header convert vips pillow
 
 [ -f "$WORK/a4_1.pbm" ] || make_pages "$WORK"
 

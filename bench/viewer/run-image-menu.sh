@@ -10,11 +10,8 @@
 set -euo pipefail
 REPO=$(cd "$(dirname "$0")/../.." && pwd)
 RUNS=${RUNS:-5}
-BUILD=${BUILD:-$REPO/build-release}
-if [ ! -x "$BUILD/bin/bench_image_menu" ]; then
-  cmake -S "$REPO" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBORVANE_SANITIZE=OFF -DBORVANE_BENCH=ON >/dev/null
-  cmake --build "$BUILD" -j2 --target bench_image_menu >/dev/null
-fi
-echo "load before: $(cut -d' ' -f1-3 /proc/loadavg)"
+. "$REPO/bench/pages.sh"
+release_target bench_image_menu
+bench_header
 QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen} "$BUILD/bin/bench_image_menu" "$RUNS" 2>/dev/null
-echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -1,8 +1,8 @@
 // Bitmaps that WMF and EMF records carry as packed DIBs.
 #include "formats/metafile/embeddeddib.h"
 
-#include "image/littleendian.h"
 #include "image/platformbitmap.h"
+#include "platform/core/littleendian.h"
 
 #include <cstdlib>
 

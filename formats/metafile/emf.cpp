@@ -135,257 +135,315 @@ QString Utf16(const TRecordReader &r, size_t at, uint32_t chars)
     return s;
 }
 
+// Each handler plays the records of one group and returns false for a record
+// type outside it.
+
+bool PlayPolyRecord(uint32_t type, const TRecordReader &r, TPlayer &player)
+{
+    switch (type) {
+    case EMR_POLYBEZIER:
+    case EMR_POLYGON:
+    case EMR_POLYLINE:
+    case EMR_POLYBEZIERTO:
+    case EMR_POLYLINETO:
+    case EMR_POLYBEZIER16:
+    case EMR_POLYGON16:
+    case EMR_POLYLINE16:
+    case EMR_POLYBEZIERTO16:
+    case EMR_POLYLINETO16: {
+        const bool small = type >= EMR_POLYBEZIER16;
+        std::vector<QPointF> pts;
+        if (!Points(r, 28, r.U32(24), small, pts))
+            return true;
+        // The 16-bit records lie 83 numbers after their 32-bit twins.
+        switch (small ? type - (EMR_POLYBEZIER16 - EMR_POLYBEZIER) : type) {
+        case EMR_POLYBEZIER: player.PolyBezier(pts); break;
+        case EMR_POLYGON: player.Polygon(pts); break;
+        case EMR_POLYLINE: player.Polyline(pts); break;
+        case EMR_POLYBEZIERTO: player.PolyBezier(pts, true); break;
+        case EMR_POLYLINETO: player.Polyline(pts, true); break;
+        }
+        return true;
+    }
+    case EMR_POLYPOLYLINE:
+    case EMR_POLYPOLYGON:
+    case EMR_POLYPOLYLINE16:
+    case EMR_POLYPOLYGON16: {
+        const bool small = type >= EMR_POLYPOLYLINE16;
+        const uint32_t n = r.U32(24), total = r.U32(28);
+        std::vector<QPointF> pts;
+        if (n > uint32_t(kMaxPoints) || !r.Has(32, size_t(n) * 4))
+            return true;
+        if (!Points(r, 32 + size_t(n) * 4, total, small, pts))
+            return true;
+        std::vector<std::vector<QPointF>> polys;
+        size_t k = 0;
+        for (uint32_t i = 0; i < n; ++i) {
+            const uint32_t c = r.U32(32 + i * 4);
+            if (c > total - k)
+                break;
+            polys.emplace_back(pts.begin() + ptrdiff_t(k), pts.begin() + ptrdiff_t(k + c));
+            k += c;
+        }
+        if (type == EMR_POLYPOLYGON || type == EMR_POLYPOLYGON16)
+            player.PolyPolygon(polys);
+        else
+            for (const auto &p : polys)
+                player.Polyline(p);
+        return true;
+    }
+    default: return false;
+    }
+}
+
+// Mapping, colours, modes, the world transform and the saved states.
+bool PlayStateRecord(uint32_t type, const TRecordReader &r, TPlayer &player)
+{
+    TDcState &dc = player.Dc();
+    switch (type) {
+    case EMR_SETWINDOWEXTEX: dc.windowExt = QSizeF(r.I32(8), r.I32(12)); return true;
+    case EMR_SETWINDOWORGEX: dc.windowOrg = PointL(r, 8); return true;
+    case EMR_SETVIEWPORTEXTEX: dc.viewportExt = QSizeF(r.I32(8), r.I32(12)); return true;
+    case EMR_SETVIEWPORTORGEX: dc.viewportOrg = PointL(r, 8); return true;
+    case EMR_SETMAPMODE: player.SetMapMode(int(r.U32(8))); return true;
+    case EMR_SETBKMODE: dc.opaque = r.U32(8) == 2; return true;
+    case EMR_SETPOLYFILLMODE: dc.winding = r.U32(8) == 2; return true;
+    case EMR_SETTEXTALIGN: dc.textAlign = int(r.U32(8)); return true;
+    case EMR_SETTEXTCOLOR: dc.textColour = TPlayer::Colour(r.U32(8)); return true;
+    case EMR_SETBKCOLOR: dc.bkColour = TPlayer::Colour(r.U32(8)); return true;
+    case EMR_SCALEVIEWPORTEXTEX: player.ScaleViewportExt(r.I32(8), r.I32(12), r.I32(16), r.I32(20)); return true;
+    case EMR_SCALEWINDOWEXTEX: player.ScaleWindowExt(r.I32(8), r.I32(12), r.I32(16), r.I32(20)); return true;
+    case EMR_SAVEDC: player.SaveDc(); return true;
+    case EMR_RESTOREDC: player.RestoreDc(r.I32(8)); return true;
+    case EMR_SETARCDIRECTION: dc.arcClockwise = r.U32(8) == 2; return true;
+    case EMR_SETWORLDTRANSFORM:
+    case EMR_MODIFYWORLDTRANSFORM: {
+        const QTransform t(r.F32(8), r.F32(12), r.F32(16), r.F32(20), r.F32(24), r.F32(28));
+        const uint32_t mode = type == EMR_SETWORLDTRANSFORM ? 4 : r.U32(32);
+        switch (mode) {
+        case 1: dc.world = QTransform(); break; // MWT_IDENTITY
+        case 2: dc.world = t * dc.world; break; // MWT_LEFTMULTIPLY
+        case 3: dc.world = dc.world * t; break; // MWT_RIGHTMULTIPLY
+        case 4: dc.world = t; break;            // MWT_SET
+        }
+        return true;
+    }
+    default: return false;
+    }
+}
+
+bool PlayClipRecord(uint32_t type, const TRecordReader &r, TPlayer &player)
+{
+    switch (type) {
+    case EMR_OFFSETCLIPRGN: player.OffsetClip(r.I32(8), r.I32(12)); return true;
+    case EMR_EXCLUDECLIPRECT: player.ExcludeClip(RectL(r, 8)); return true;
+    case EMR_INTERSECTCLIPRECT: player.IntersectClip(RectL(r, 8)); return true;
+    case EMR_SELECTCLIPPATH: player.SelectClipPath(int(r.U32(8))); return true;
+    case EMR_EXTSELECTCLIPRGN: {
+        const uint32_t cb = r.U32(8), mode = r.U32(12);
+        if (cb == 0) {
+            player.SetClip(nullptr, int(mode));
+            return true;
+        }
+        const QPainterPath region = RegionPath(r, 16, cb);
+        // Region rectangles are in device units of the reference device.
+        const QTransform frame = player.Frame();
+        const QPainterPath target = frame.map(region);
+        player.SetClip(&target, int(mode));
+        return true;
+    }
+    default: return false;
+    }
+}
+
+// Pens, brushes and fonts: made into the slot the record names, selected, deleted.
+bool PlayObjectRecord(uint32_t type, const TRecordReader &r, TPlayer &player)
+{
+    switch (type) {
+    case EMR_SELECTOBJECT: player.SelectObject(r.U32(8)); return true;
+    case EMR_DELETEOBJECT: player.DeleteObject(r.U32(8)); return true;
+    case EMR_CREATEPEN: {
+        TGdiObject pen;
+        pen.kind = TGdiObject::Pen;
+        pen.penStyle = int(r.U32(12));
+        pen.penWidth = r.I32(16);
+        pen.colour = TPlayer::Colour(r.U32(24));
+        player.AddObject(pen, int(r.U32(8)));
+        return true;
+    }
+    case EMR_EXTCREATEPEN: {
+        TGdiObject pen;
+        pen.kind = TGdiObject::Pen;
+        pen.penStyle = int(r.U32(28));
+        pen.penWidth = r.U32(32);
+        pen.brushStyle = int(r.U32(36));
+        pen.colour = TPlayer::Colour(r.U32(40));
+        if (pen.brushStyle == 1)
+            pen.penStyle = 5; // a null brush draws nothing
+        player.AddObject(pen, int(r.U32(8)));
+        return true;
+    }
+    case EMR_CREATEBRUSHINDIRECT: {
+        TGdiObject brush;
+        brush.kind = TGdiObject::Brush;
+        brush.brushStyle = int(r.U32(12));
+        brush.colour = TPlayer::Colour(r.U32(16));
+        brush.hatch = int(r.U32(20));
+        player.AddObject(brush, int(r.U32(8)));
+        return true;
+    }
+    case EMR_CREATEMONOBRUSH:
+    case EMR_CREATEDIBPATTERNBRUSHPT: {
+        TGdiObject brush;
+        brush.kind = TGdiObject::Brush;
+        brush.brushStyle = 3;
+        brush.pattern = RecordDib(r, 16, 24);
+        player.AddObject(brush, int(r.U32(8)));
+        return true;
+    }
+    case EMR_EXTCREATEFONTINDIRECTW: {
+        TGdiObject font;
+        font.kind = TGdiObject::Font;
+        font.fontHeight = r.I32(12);
+        font.escapement = r.I32(20);
+        font.weight = r.I32(28);
+        font.italic = r.Size() > 32 && r.Data()[32];
+        font.underline = r.Size() > 33 && r.Data()[33];
+        font.strikeOut = r.Size() > 34 && r.Data()[34];
+        font.charset = r.Size() > 35 ? r.Data()[35] : 0;
+        QString face = Utf16(r, 40, 32);
+        font.face = face.left(face.indexOf(QChar(0)) >= 0 ? face.indexOf(QChar(0)) : face.size());
+        player.AddObject(font, int(r.U32(8)));
+        return true;
+    }
+    default: return false;
+    }
+}
+
+// Lines, shapes, paths and filled regions.
+bool PlayShapeRecord(uint32_t type, const TRecordReader &r, TPlayer &player)
+{
+    switch (type) {
+    case EMR_MOVETOEX: player.MoveTo(PointL(r, 8)); return true;
+    case EMR_LINETO: player.LineTo(PointL(r, 8)); return true;
+    case EMR_ELLIPSE: player.Ellipse(RectL(r, 8)); return true;
+    case EMR_RECTANGLE: player.Rectangle(RectL(r, 8)); return true;
+    case EMR_ROUNDRECT: player.RoundRect(RectL(r, 8), QSizeF(r.I32(24), r.I32(28))); return true;
+    case EMR_ARC:
+    case EMR_CHORD:
+    case EMR_PIE:
+    case EMR_ARCTO:
+        player.ArcShape(RectL(r, 8), PointL(r, 24), PointL(r, 32),
+                        type == EMR_CHORD ? 1
+                        : type == EMR_PIE ? 2
+                                          : 0,
+                        type == EMR_ARCTO);
+        return true;
+    case EMR_BEGINPATH: player.BeginPath(); return true;
+    case EMR_ENDPATH: player.EndPath(); return true;
+    case EMR_CLOSEFIGURE: player.CloseFigure(); return true;
+    case EMR_FILLPATH: player.FillPath(false, true); return true;
+    case EMR_STROKEANDFILLPATH: player.FillPath(true, true); return true;
+    case EMR_STROKEPATH: player.FillPath(true, false); return true;
+    case EMR_ABORTPATH: player.AbortPath(); return true;
+    case EMR_FILLRGN: {
+        // Region size, brush index (the selected brush fills), region.
+        const uint32_t cb = r.U32(24);
+        const QPainterPath region = RegionPath(r, 32, cb);
+        player.FillRegion(player.Frame().map(region), player.Dc().brush);
+        return true;
+    }
+    default: return false;
+    }
+}
+
+bool PlayBitmapRecord(uint32_t type, const TRecordReader &r, TPlayer &player)
+{
+    switch (type) {
+    case EMR_BITBLT:
+    case EMR_STRETCHBLT: {
+        const QRectF dest(r.I32(24), r.I32(28), r.I32(32), r.I32(36));
+        const uint32_t rop = r.U32(40);
+        const QImage image = RecordDib(r, 84, 92);
+        if (image.isNull()) {
+            player.PatternFill(dest, rop);
+            return true;
+        }
+        const QRectF src(r.I32(44), r.I32(48), type == EMR_STRETCHBLT ? r.I32(100) : dest.width(),
+                         type == EMR_STRETCHBLT ? r.I32(104) : dest.height());
+        player.Image(dest, image, src, rop);
+        return true;
+    }
+    case EMR_SETDIBITSTODEVICE: {
+        const QImage image = RecordDib(r, 48, 56);
+        const QRectF dest(r.I32(24), r.I32(28), r.I32(40), r.I32(44));
+        player.Image(dest, image, QRectF(r.I32(32), r.I32(36), dest.width(), dest.height()), 0xCC0020);
+        return true;
+    }
+    case EMR_STRETCHDIBITS: {
+        const QRectF dest(r.I32(24), r.I32(28), r.I32(72), r.I32(76));
+        const QRectF src(r.I32(32), r.I32(36), r.I32(40), r.I32(44));
+        const QImage image = RecordDib(r, 48, 56);
+        // Source rectangles count rows from the bottom of the DIB.
+        QRectF s = src;
+        if (!image.isNull())
+            s.moveTop(image.height() - src.top() - src.height());
+        player.Image(dest, image, s, r.U32(68));
+        return true;
+    }
+    default: return false;
+    }
+}
+
+bool PlayTextRecord(uint32_t type, const TRecordReader &r, TPlayer &player)
+{
+    if (type != EMR_EXTTEXTOUTA && type != EMR_EXTTEXTOUTW)
+        return false;
+    const size_t t = 36; // EMRTEXT
+    const QPointF at = PointL(r, t);
+    const uint32_t chars = r.U32(t + 8), offString = r.U32(t + 12), options = r.U32(t + 16);
+    const QRectF rect = RectL(r, t + 20);
+    const uint32_t offDx = r.U32(t + 36);
+    QString text;
+    if (type == EMR_EXTTEXTOUTW) {
+        text = Utf16(r, offString, chars);
+    } else if (chars <= uint32_t(kMaxTextLength) && r.Has(offString, chars)) {
+        text = QString::fromLatin1(reinterpret_cast<const char *>(r.Data() + offString), qsizetype(chars));
+    }
+    std::vector<double> dx;
+    if (offDx && chars <= uint32_t(kMaxTextLength) && r.Has(offDx, size_t(chars) * 4)) {
+        for (uint32_t i = 0; i < chars; ++i)
+            dx.push_back(r.I32(offDx + 4 * i));
+    }
+    const bool opaque = options & 0x2, clip = options & 0x4;
+    player.TextOut(at, text, dx, opaque || clip ? &rect : nullptr, clip);
+    return true;
+}
+
+using TRecordHandler = bool (*)(uint32_t type, const TRecordReader &r, TPlayer &player);
+constexpr TRecordHandler kHandlers[] = {PlayPolyRecord,   PlayStateRecord,  PlayClipRecord, PlayObjectRecord,
+                                        PlayShapeRecord,  PlayBitmapRecord, PlayTextRecord};
+
 } // namespace
 
-void PlayEmf(const uint8_t *data, size_t size, TPlayer &player, const QTransform &)
+void PlayEmf(const uint8_t *data, size_t size, TPlayer &player)
 {
     TRecordReader file(data, size);
     const uint32_t handles = file.U16(48);
     player.SetObjectSlots(int(handles));
     size_t pos = 0;
-    std::vector<QPointF> pts;
     while (pos + 8 <= size) {
         const uint32_t type = file.U32(pos), length = file.U32(pos + 4);
         if (length < 8 || length % 4 != 0 || length > size - pos)
             break; // a record that lies about its size ends the picture
         const TRecordReader r(data + pos, length);
         pos += length;
-        TDcState &dc = player.Dc();
-        switch (type) {
-        case EMR_EOF: return; // EOF
-        case EMR_POLYBEZIER:
-        case EMR_POLYGON:
-        case EMR_POLYLINE:
-        case EMR_POLYBEZIERTO:
-        case EMR_POLYLINETO:
-        case EMR_POLYBEZIER16:
-        case EMR_POLYGON16:
-        case EMR_POLYLINE16:
-        case EMR_POLYBEZIERTO16:
-        case EMR_POLYLINETO16: {
-            const bool small = type >= EMR_POLYBEZIER16;
-            if (!Points(r, 28, r.U32(24), small, pts))
+        if (type == EMR_EOF)
+            return;
+        // Records no handler takes have no visible effect here and are skipped.
+        for (TRecordHandler play : kHandlers)
+            if (play(type, r, player))
                 break;
-            // The 16-bit records lie 83 numbers after their 32-bit twins.
-            switch (small ? type - (EMR_POLYBEZIER16 - EMR_POLYBEZIER) : type) {
-            case EMR_POLYBEZIER: player.PolyBezier(pts); break;
-            case EMR_POLYGON: player.Polygon(pts); break;
-            case EMR_POLYLINE: player.Polyline(pts); break;
-            case EMR_POLYBEZIERTO: player.PolyBezier(pts, true); break;
-            case EMR_POLYLINETO: player.Polyline(pts, true); break;
-            }
-            break;
-        }
-        case EMR_POLYPOLYLINE:
-        case EMR_POLYPOLYGON:
-        case EMR_POLYPOLYLINE16:
-        case EMR_POLYPOLYGON16: { // poly-polyline / poly-polygon
-            const bool small = type >= EMR_POLYPOLYLINE16;
-            const uint32_t n = r.U32(24), total = r.U32(28);
-            if (n > uint32_t(kMaxPoints) || !r.Has(32, size_t(n) * 4))
-                break;
-            if (!Points(r, 32 + size_t(n) * 4, total, small, pts))
-                break;
-            std::vector<std::vector<QPointF>> polys;
-            size_t k = 0;
-            for (uint32_t i = 0; i < n; ++i) {
-                const uint32_t c = r.U32(32 + i * 4);
-                if (c > total - k)
-                    break;
-                polys.emplace_back(pts.begin() + ptrdiff_t(k), pts.begin() + ptrdiff_t(k + c));
-                k += c;
-            }
-            if (type == EMR_POLYPOLYGON || type == EMR_POLYPOLYGON16)
-                player.PolyPolygon(polys);
-            else
-                for (const auto &p : polys)
-                    player.Polyline(p);
-            break;
-        }
-        case EMR_SETWINDOWEXTEX: dc.windowExt = QSizeF(r.I32(8), r.I32(12)); break;
-        case EMR_SETWINDOWORGEX: dc.windowOrg = PointL(r, 8); break;
-        case EMR_SETVIEWPORTEXTEX: dc.viewportExt = QSizeF(r.I32(8), r.I32(12)); break;
-        case EMR_SETVIEWPORTORGEX: dc.viewportOrg = PointL(r, 8); break;
-        case EMR_SETMAPMODE: player.SetMapMode(int(r.U32(8))); break;
-        case EMR_SETBKMODE: dc.opaque = r.U32(8) == 2; break;
-        case EMR_SETPOLYFILLMODE: dc.winding = r.U32(8) == 2; break;
-        case EMR_SETTEXTALIGN: dc.textAlign = int(r.U32(8)); break;
-        case EMR_SETTEXTCOLOR: dc.textColour = TPlayer::Colour(r.U32(8)); break;
-        case EMR_SETBKCOLOR: dc.bkColour = TPlayer::Colour(r.U32(8)); break;
-        case EMR_OFFSETCLIPRGN: player.OffsetClip(r.I32(8), r.I32(12)); break;
-        case EMR_MOVETOEX: player.MoveTo(PointL(r, 8)); break;
-        case EMR_EXCLUDECLIPRECT: player.ExcludeClip(RectL(r, 8)); break;
-        case EMR_INTERSECTCLIPRECT: player.IntersectClip(RectL(r, 8)); break;
-        case EMR_SCALEVIEWPORTEXTEX: player.ScaleViewportExt(r.I32(8), r.I32(12), r.I32(16), r.I32(20)); break;
-        case EMR_SCALEWINDOWEXTEX: player.ScaleWindowExt(r.I32(8), r.I32(12), r.I32(16), r.I32(20)); break;
-        case EMR_SAVEDC: player.SaveDc(); break;
-        case EMR_RESTOREDC: player.RestoreDc(r.I32(8)); break;
-        case EMR_SETWORLDTRANSFORM:
-        case EMR_MODIFYWORLDTRANSFORM: { // world transform
-            const QTransform t(r.F32(8), r.F32(12), r.F32(16), r.F32(20), r.F32(24), r.F32(28));
-            const uint32_t mode = type == EMR_SETWORLDTRANSFORM ? 4 : r.U32(32);
-            switch (mode) {
-            case 1: dc.world = QTransform(); break; // MWT_IDENTITY
-            case 2: dc.world = t * dc.world; break; // MWT_LEFTMULTIPLY
-            case 3: dc.world = dc.world * t; break; // MWT_RIGHTMULTIPLY
-            case 4: dc.world = t; break;            // MWT_SET
-            }
-            break;
-        }
-        case EMR_SELECTOBJECT: player.SelectObject(r.U32(8)); break;
-        case EMR_CREATEPEN: { // CREATEPEN
-            TGdiObject pen;
-            pen.kind = TGdiObject::Pen;
-            pen.penStyle = int(r.U32(12));
-            pen.penWidth = r.I32(16);
-            pen.colour = TPlayer::Colour(r.U32(24));
-            player.AddObject(pen, int(r.U32(8)));
-            break;
-        }
-        case EMR_EXTCREATEPEN: { // EXTCREATEPEN
-            TGdiObject pen;
-            pen.kind = TGdiObject::Pen;
-            pen.penStyle = int(r.U32(28));
-            pen.penWidth = r.U32(32);
-            pen.brushStyle = int(r.U32(36));
-            pen.colour = TPlayer::Colour(r.U32(40));
-            if (pen.brushStyle == 1)
-                pen.penStyle = 5; // a null brush draws nothing
-            player.AddObject(pen, int(r.U32(8)));
-            break;
-        }
-        case EMR_CREATEBRUSHINDIRECT: { // CREATEBRUSHINDIRECT
-            TGdiObject brush;
-            brush.kind = TGdiObject::Brush;
-            brush.brushStyle = int(r.U32(12));
-            brush.colour = TPlayer::Colour(r.U32(16));
-            brush.hatch = int(r.U32(20));
-            player.AddObject(brush, int(r.U32(8)));
-            break;
-        }
-        case EMR_CREATEMONOBRUSH:
-        case EMR_CREATEDIBPATTERNBRUSHPT: { // CREATEMONOBRUSH, CREATEDIBPATTERNBRUSHPT
-            TGdiObject brush;
-            brush.kind = TGdiObject::Brush;
-            brush.brushStyle = 3;
-            brush.pattern = RecordDib(r, 16, 24);
-            player.AddObject(brush, int(r.U32(8)));
-            break;
-        }
-        case EMR_EXTCREATEFONTINDIRECTW: { // EXTCREATEFONTINDIRECTW
-            TGdiObject font;
-            font.kind = TGdiObject::Font;
-            font.fontHeight = r.I32(12);
-            font.escapement = r.I32(20);
-            font.weight = r.I32(28);
-            font.italic = r.Size() > 32 && r.Data()[32];
-            font.underline = r.Size() > 33 && r.Data()[33];
-            font.strikeOut = r.Size() > 34 && r.Data()[34];
-            font.charset = r.Size() > 35 ? r.Data()[35] : 0;
-            QString face = Utf16(r, 40, 32);
-            font.face = face.left(face.indexOf(QChar(0)) >= 0 ? face.indexOf(QChar(0)) : face.size());
-            player.AddObject(font, int(r.U32(8)));
-            break;
-        }
-        case EMR_DELETEOBJECT: player.DeleteObject(r.U32(8)); break;
-        case EMR_ELLIPSE: player.Ellipse(RectL(r, 8)); break;
-        case EMR_RECTANGLE: player.Rectangle(RectL(r, 8)); break;
-        case EMR_ROUNDRECT: player.RoundRect(RectL(r, 8), QSizeF(r.I32(24), r.I32(28))); break;
-        case EMR_ARC:
-        case EMR_CHORD:
-        case EMR_PIE:
-        case EMR_ARCTO: // ARC, CHORD, PIE, ARCTO
-            player.ArcShape(RectL(r, 8), PointL(r, 24), PointL(r, 32),
-                            type == EMR_CHORD ? 1
-                            : type == EMR_PIE ? 2
-                                              : 0,
-                            type == EMR_ARCTO);
-            break;
-        case EMR_LINETO: player.LineTo(PointL(r, 8)); break;
-        case EMR_SETARCDIRECTION: dc.arcClockwise = r.U32(8) == 2; break;
-        case EMR_BEGINPATH: player.BeginPath(); break;
-        case EMR_ENDPATH: player.EndPath(); break;
-        case EMR_CLOSEFIGURE: player.CloseFigure(); break;
-        case EMR_FILLPATH: player.FillPath(false, true); break;
-        case EMR_STROKEANDFILLPATH: player.FillPath(true, true); break;
-        case EMR_STROKEPATH: player.FillPath(true, false); break;
-        case EMR_SELECTCLIPPATH: player.SelectClipPath(int(r.U32(8))); break;
-        case EMR_ABORTPATH: player.AbortPath(); break;
-        case EMR_EXTSELECTCLIPRGN: { // EXTSELECTCLIPRGN
-            const uint32_t cb = r.U32(8), mode = r.U32(12);
-            if (cb == 0) {
-                player.SetClip(nullptr, int(mode));
-                break;
-            }
-            const QPainterPath region = RegionPath(r, 16, cb);
-            // Region rectangles are in device units of the reference device.
-            const QTransform frame = player.Frame();
-            const QPainterPath target = frame.map(region);
-            player.SetClip(&target, int(mode));
-            break;
-        }
-        case EMR_BITBLT:
-        case EMR_STRETCHBLT: { // BITBLT, STRETCHBLT
-            const QRectF dest(r.I32(24), r.I32(28), r.I32(32), r.I32(36));
-            const uint32_t rop = r.U32(40);
-            const QImage image = RecordDib(r, 84, 92);
-            if (image.isNull()) {
-                player.PatternFill(dest, rop);
-                break;
-            }
-            const QRectF src(r.I32(44), r.I32(48), type == EMR_STRETCHBLT ? r.I32(100) : dest.width(),
-                             type == EMR_STRETCHBLT ? r.I32(104) : dest.height());
-            player.Image(dest, image, src, rop);
-            break;
-        }
-        case EMR_SETDIBITSTODEVICE: { // SETDIBITSTODEVICE
-            const QImage image = RecordDib(r, 48, 56);
-            const QRectF dest(r.I32(24), r.I32(28), r.I32(40), r.I32(44));
-            player.Image(dest, image, QRectF(r.I32(32), r.I32(36), dest.width(), dest.height()), 0xCC0020);
-            break;
-        }
-        case EMR_STRETCHDIBITS: { // STRETCHDIBITS
-            const QRectF dest(r.I32(24), r.I32(28), r.I32(72), r.I32(76));
-            const QRectF src(r.I32(32), r.I32(36), r.I32(40), r.I32(44));
-            const QImage image = RecordDib(r, 48, 56);
-            // Source rectangles count rows from the bottom of the DIB.
-            QRectF s = src;
-            if (!image.isNull())
-                s.moveTop(image.height() - src.top() - src.height());
-            player.Image(dest, image, s, r.U32(68));
-            break;
-        }
-        case EMR_EXTTEXTOUTA:
-        case EMR_EXTTEXTOUTW: {  // EXTTEXTOUTA / W
-            const size_t t = 36; // EMRTEXT
-            const QPointF at = PointL(r, t);
-            const uint32_t chars = r.U32(t + 8), offString = r.U32(t + 12), options = r.U32(t + 16);
-            const QRectF rect = RectL(r, t + 20);
-            const uint32_t offDx = r.U32(t + 36);
-            QString text;
-            if (type == EMR_EXTTEXTOUTW) {
-                text = Utf16(r, offString, chars);
-            } else if (chars <= uint32_t(kMaxTextLength) && r.Has(offString, chars)) {
-                text = QString::fromLatin1(reinterpret_cast<const char *>(r.Data() + offString), qsizetype(chars));
-            }
-            std::vector<double> dx;
-            if (offDx && chars <= uint32_t(kMaxTextLength) && r.Has(offDx, size_t(chars) * 4)) {
-                for (uint32_t i = 0; i < chars; ++i)
-                    dx.push_back(r.I32(offDx + 4 * i));
-            }
-            const bool opaque = options & 0x2, clip = options & 0x4;
-            player.TextOut(at, text, dx, opaque || clip ? &rect : nullptr, clip);
-            break;
-        }
-        case EMR_FILLRGN: { // FILLRGN
-            const uint32_t cb = r.U32(24), index = r.U32(28);
-            (void)index;
-            const QPainterPath region = RegionPath(r, 32, cb);
-            player.FillRegion(player.Frame().map(region), player.Dc().brush);
-            break;
-        }
-        default: break; // records without visible effect here are skipped
-        }
     }
 }
 

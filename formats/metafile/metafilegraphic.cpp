@@ -1,8 +1,8 @@
 #include "formats/metafile/metafilegraphic.h"
 
 #include "formats/metafile/metafile.h"
-#include "image/littleendian.h"
 #include "image/registry.h"
+#include "platform/core/littleendian.h"
 
 #include <cmath>
 #include <cstring>
@@ -82,7 +82,7 @@ void TMetaFileGraphic::LoadImageFromStream(TStream &stream, int)
             QTransform::fromTranslate(-frameX, -frameY) * QTransform::fromScale(width / frameW, height / frameH);
         metafile::TPlayer player(*Canvas(), frame, devW / mmW * 25.4, devH / mmH * 25.4);
         Canvas()->save();
-        metafile::PlayEmf(p, file.size(), player, frame);
+        metafile::PlayEmf(p, file.size(), player);
         Canvas()->restore();
         return;
     }
@@ -97,20 +97,3 @@ void RegisterMetaFileGraphic()
     }
 }
 
-namespace metafile {
-
-QString DecodeAnsi(const uint8_t *bytes, size_t count, int charset)
-{
-    QString s;
-    s.reserve(qsizetype(count));
-    for (size_t i = 0; i < count; ++i) {
-        const uint8_t b = bytes[i];
-        if (charset == 222 && b >= 0xA1 && b <= 0xFB)
-            s.append(QChar(char16_t(0x0E01 + (b - 0xA1)))); // TIS-620 / code page 874
-        else
-            s.append(QChar(char16_t(b)));
-    }
-    return s;
-}
-
-} // namespace metafile

@@ -1,6 +1,6 @@
 #include "formats/metafile/mfplayer.h"
 
-#include "image/littleendian.h"
+#include "platform/core/littleendian.h"
 
 #include <QFontMetricsF>
 #include <QGuiApplication>

@@ -94,23 +94,9 @@ uint32_t GetField32(TIFF *tif, uint32_t tag)
     return value;
 }
 
-float GetFieldFloat(TIFF *tif, uint32_t tag)
-{
-    float value = 0;
-    if (!TIFFGetField(tif, tag, &value))
-        RaiseTiffError(TagMessage("TIFFGetField", tag));
-    return value;
-}
-
 uint16_t GetField16Or(TIFF *tif, uint32_t tag, uint16_t fallback)
 {
     uint16_t value = 0;
-    return TIFFGetField(tif, tag, &value) ? value : fallback;
-}
-
-float GetFieldFloatOr(TIFF *tif, uint32_t tag, float fallback)
-{
-    float value = 0;
     return TIFFGetField(tif, tag, &value) ? value : fallback;
 }
 

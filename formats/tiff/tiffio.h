@@ -27,9 +27,7 @@ TiffHandle OpenTiff(TMemoryStream &stream);
 // directory has no such field.
 uint16_t GetField16(TIFF *tif, uint32_t tag);
 uint32_t GetField32(TIFF *tif, uint32_t tag);
-float GetFieldFloat(TIFF *tif, uint32_t tag);
 // The same, answering fallback instead of raising.
 uint16_t GetField16Or(TIFF *tif, uint32_t tag, uint16_t fallback);
-float GetFieldFloatOr(TIFF *tif, uint32_t tag, float fallback);
 // Three-array fields (ColorMap); raise "ETiffError TIFFGetField3: Tag = <tag>".
 void GetField3(TIFF *tif, uint32_t tag, uint16_t **a, uint16_t **b, uint16_t **c);

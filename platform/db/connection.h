@@ -16,6 +16,14 @@ public:
     using Exception::Exception;
 };
 
+// A post refused because another user changed the row after this dataset
+// read it; the edit is kept, merged with the other user's values in the
+// columns this one did not change.
+class EUpdateConflict : public EDatabaseError {
+public:
+    using EDatabaseError::EDatabaseError;
+};
+
 class TIBQuery;
 
 class TIBDatabase {

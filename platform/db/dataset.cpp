@@ -2,10 +2,40 @@
 
 #include <algorithm>
 
+#include <QTextBoundaryFinder>
+
 #include "platform/db/connection.h"
 #include "platform/db/datasource.h"
 
 // ------------------------------------------------------------------- dataset
+
+QString CutToCharacters(const QString &text, int size)
+{
+    // The column counts code points, not UTF-16 units.
+    if (text.toUcs4().size() <= size)
+        return text;
+    // Cut where a reader would: after the last whole character cluster that
+    // fits, so a Thai consonant never loses the vowel or tone mark above or
+    // below it ("น้ำ" goes whole or not at all).
+    QTextBoundaryFinder clusters(QTextBoundaryFinder::Grapheme, text);
+    int kept = 0, points = 0, last = 0;
+    for (int at = clusters.toNextBoundary(); at > 0; at = clusters.toNextBoundary()) {
+        points += QStringView(text).mid(last, at - last).toUcs4().size();
+        if (points > size)
+            break;
+        kept = at;
+        last = at;
+    }
+    return text.left(kept);
+}
+
+int FirstControlCharacter(const QString &text)
+{
+    for (int i = 0; i < text.size(); ++i)
+        if (text[i].category() == QChar::Other_Control)
+            return i;
+    return -1;
+}
 
 TDataSet::TDataSet(TIBDatabase *db) : db_(db) {}
 
@@ -404,6 +434,7 @@ void TDataSet::Edit()
     InternalEdit();
     editRow_ = rows_[visible_[cur_]];
     oldRow_ = editRow_;
+    oldRowIsStored_ = false;
     state_ = dsEdit;
     Notify(TDataEvent::StateChanged);
 }
@@ -423,7 +454,15 @@ void TDataSet::Post()
     if (BeforePost)
         BeforePost(*this);
     bool inserting = state_ == dsInsert;
-    InternalPost(inserting);
+    try {
+        InternalPost(inserting);
+    } catch (const EUpdateConflict &) {
+        // The edit stays, now with the other user's values where this one
+        // changed nothing: the form shows them.
+        Notify(TDataEvent::RecordChanged);
+        throw;
+    }
+    oldRowIsStored_ = false;
     // Keep blobs as ids: their bytes are read again when asked for.
     rows_[visible_[cur_]] = editRow_;
     editRow_.clear();
@@ -449,6 +488,9 @@ void TDataSet::Cancel()
     }
     if (state_ == dsEdit) {
         InternalEndEdit();
+        if (oldRowIsStored_)
+            rows_[visible_[cur_]] = oldRow_;
+        oldRowIsStored_ = false;
         editRow_.clear();
         oldRow_.clear();
         state_ = dsBrowse;
@@ -567,14 +609,7 @@ void TDataSet::CutString(const TField *f, QVariant &v) const
 {
     if (f->Size <= 0)
         return;
-    QString s = v.toString();
-    // Count characters, not UTF-16 units, so a name is cut where a user sees it cut.
-    QList<uint> cps = s.toUcs4();
-    if (cps.size() > f->Size) {
-        cps.resize(f->Size);
-        s = QString::fromUcs4(reinterpret_cast<const char32_t *>(cps.constData()), cps.size());
-    }
-    v = s;
+    v = CutToCharacters(v.toString(), f->Size);
 }
 
 void TDataSet::BindColumns(const QStringList &columns, const std::vector<TFieldType> &types,

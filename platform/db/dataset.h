@@ -17,6 +17,12 @@ class TIBDatabase;
 
 enum TDataSetState { dsInactive, dsBrowse, dsEdit, dsInsert };
 
+// text cut to at most size characters (code points), at the end of the last
+// whole character cluster that fits.
+QString CutToCharacters(const QString &text, int size);
+// Index of the first control character (NUL, TAB, ESC, DEL, C1 ...); -1 when none.
+int FirstControlCharacter(const QString &text);
+
 // A buffered, updatable dataset: all rows of the select are fetched on open
 // (blobs only when asked for), edits go through the insert, update and delete
 // statements with :NAME and :OLD_NAME parameters.
@@ -130,6 +136,9 @@ protected:
     std::vector<Row> rows_; // all fetched rows
     Row editRow_;           // the row being edited or inserted
     Row oldRow_;            // the values before editing
+    // oldRow_ was read again from the database when a post met another
+    // user's change: Cancel then shows that version instead of the buffered one.
+    bool oldRowIsStored_ = false;
     QStringList selectParamNames_;
     std::vector<QVariant> params_;
     std::vector<int> fieldOfColumn_; // column -> field index

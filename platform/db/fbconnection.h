@@ -76,9 +76,11 @@ public:
     void Drop();
     bool Attached() const { return att_ != nullptr; }
 
-    // Runs a select with positional parameters; fills columns and rows.
+    // Runs a select with positional parameters; fills columns and rows. In
+    // its own read-only transaction, or inside an edit's when one is given
+    // (which stays open).
     void Select(const QString &sql, const std::vector<QVariant> &params, std::vector<Column> *columns,
-                std::vector<Values> *rows);
+                std::vector<Values> *rows, EditTransaction *within = nullptr);
     // Runs a statement that returns at most one row, committed at once.
     // Parameters that are QByteArray with blobs[i] set are written as new blobs.
     // Inside an edit transaction when one is given (it is committed and

@@ -7,6 +7,22 @@
 
 // --------------------------------------------------------------------- field
 
+void TField::CheckText(const QString &text) const
+{
+    const int at = FirstControlCharacter(text);
+    if (at < 0)
+        return;
+    // A tab or an escape pasted into a name shows as nothing in the lists
+    // and cannot be typed again to find the row.
+    throw EDatabaseError(QStringLiteral("ข้อความมีอักขระควบคุม (เช่น Tab หรือ Esc) ซึ่งเก็บไม่ได้ "
+                                        "กรุณาลบออกแล้วบันทึกใหม่\n\n"
+                                        "%1 cannot hold the control character U+%2 (character %3)")
+                             .arg(Caption(),
+                                  QString::number(text[at].unicode(), 16).toUpper().rightJustified(4, QLatin1Char('0')))
+                             .arg(at + 1)
+                             .toStdString());
+}
+
 TField::TField(TDataSet *owner, const QString &fieldName, TFieldType type, int size)
     : FieldName(fieldName), DataType(type), Size(size), owner_(owner)
 {}
@@ -41,7 +57,7 @@ void TField::SetValue(const QVariant &v)
     if (!value.isNull() && value.isValid()) {
         switch (DataType) {
         case ftInteger: value = QVariant(value.toLongLong()); break;
-        case ftString: owner_->CutString(this, value); break;
+        case ftString: CheckText(value.toString()); owner_->CutString(this, value); break;
         case ftDateTime: value = value.toDateTime(); break;
         case ftBlob: value = value.toByteArray(); break;
         default: break;

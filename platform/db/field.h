@@ -39,7 +39,9 @@ public:
     int64_t AsInteger() const;
     void SetAsInteger(int64_t v);
     QString AsString() const;           // display text; dates as dd/MM/yyyy
-    void SetAsString(const QString &v); // cut to Size characters
+    // Cut to Size characters at a character cluster's end; a text holding a
+    // control character is refused (EDatabaseError).
+    void SetAsString(const QString &v);
     QDateTime AsDateTime() const;
     void SetAsDateTime(const QDateTime &v);
 
@@ -52,6 +54,7 @@ public:
 
 private:
     friend class TDataSet;
+    void CheckText(const QString &text) const;
     TDataSet *owner_;
     int index_ = -1;
 };

@@ -118,6 +118,21 @@ QStringList TIBQuery::KeyFields() const
     return keys;
 }
 
+namespace {
+
+// What a user who cannot read the engine's English needs first: what
+// happened and what to do. The engine's or the layer's own text follows.
+const QString kConflictText = QStringLiteral(
+    "มีผู้ใช้อื่นแก้ไขรายการนี้ไปก่อนแล้ว สิ่งที่ท่านพิมพ์ยังอยู่ครบ\n"
+    "กดบันทึกอีกครั้งเพื่อใช้ข้อมูลของท่าน หรือกดยกเลิกเพื่อดูข้อมูลที่ผู้ใช้อื่นแก้ไว้");
+
+bool IsUpdateConflict(const QString &error)
+{
+    return error.contains(QLatin1String("update conflicts with concurrent update"));
+}
+
+} // namespace
+
 void TIBQuery::InternalPost(bool inserting)
 {
     bool wroteBlob = false;
@@ -125,10 +140,26 @@ void TIBQuery::InternalPost(bool inserting)
         wroteBlob |= c.blobLoaded;
     if (inserting) {
         ExecuteModify(InsertSQL, editRow_, oldRow_);
-    } else if (ExecuteModify(ModifySQL, editRow_, oldRow_) == 0) {
-        // Another desk deleted the row (or its folder) meanwhile: saying so
-        // keeps the edit in the form instead of losing it without a word.
-        throw EDatabaseError(Name.toStdString() + ": the row no longer exists; another user has deleted it");
+    } else {
+        CheckNotChangedElsewhere();
+        uint64_t affected = 0;
+        try {
+            affected = ExecuteModify(ModifySQL, editRow_, oldRow_);
+        } catch (const EDatabaseError &e) {
+            const QString why = QString::fromUtf8(e.what());
+            if (!IsUpdateConflict(why))
+                throw;
+            // Another desk saved the row while this one edited it.
+            Row stored;
+            if (ReadStoredRow(oldRow_, &stored, nullptr))
+                RefuseConflict(stored, why);
+            throw EUpdateConflict((kConflictText + QStringLiteral("\n\n") + why).toStdString());
+        }
+        if (affected == 0) {
+            // Another desk deleted the row (or its folder) meanwhile: saying so
+            // keeps the edit in the form instead of losing it without a word.
+            throw EDatabaseError(Name.toStdString() + ": the row no longer exists; another user has deleted it");
+        }
     }
     // A written blob is known by its new stored id only after the commit:
     // read the row back so its bytes need not stay in memory.
@@ -136,35 +167,41 @@ void TIBQuery::InternalPost(bool inserting)
         RefetchCurrent();
 }
 
-void TIBQuery::RefetchCurrent()
+QString TIBQuery::RowSelect() const
 {
     // "UPDATE table SET ... WHERE cond" gives the table and the condition.
     static const QRegularExpression re(QStringLiteral("^\\s*UPDATE\\s+(\\S+)\\s+SET\\s.*\\sWHERE\\s(.*)$"),
                                        QRegularExpression::CaseInsensitiveOption
                                            | QRegularExpression::DotMatchesEverythingOption);
     QRegularExpressionMatch m = re.match(ModifySQL);
-    if (!m.hasMatch())
-        return;
+    return m.hasMatch() ? QStringLiteral("SELECT * FROM %1 WHERE %2").arg(m.captured(1), m.captured(2)) : QString();
+}
+
+bool TIBQuery::ReadStoredRow(const Row &keyRow, Row *stored, fb::EditTransaction *within)
+{
+    const QString select = RowSelect();
+    if (select.isEmpty())
+        return false;
     QStringList names;
-    QString sql =
-        fb::ConvertNamedParams(QStringLiteral("SELECT * FROM %1 WHERE %2").arg(m.captured(1), m.captured(2)), &names);
+    QString sql = fb::ConvertNamedParams(select, &names);
     std::vector<QVariant> params;
     for (const QString &n : names) {
         TField *f = FindField(n.startsWith(QLatin1String("OLD_")) ? n.mid(4) : n);
         int col = f ? ColumnOf(f) : -1;
-        params.push_back(col >= 0 ? editRow_[col].value : QVariant());
+        params.push_back(col >= 0 ? keyRow[col].value : QVariant());
     }
     std::vector<fb::Column> cols;
     std::vector<fb::Values> rows;
-    Database()->impl()->conn.Select(sql, params, &cols, &rows);
+    Database()->impl()->conn.Select(sql, params, &cols, &rows, within);
     if (rows.size() != 1)
-        return;
+        return false;
+    *stored = keyRow;
     for (size_t c = 0; c < cols.size(); ++c) {
         TField *f = FindField(cols[c].name);
         int col = f ? ColumnOf(f) : -1;
         if (col < 0)
             continue;
-        Cell &cell = editRow_[col];
+        Cell &cell = (*stored)[col];
         if (cols[c].type == ftBlob) {
             cell.value = QVariant();
             cell.blobLoaded = false;
@@ -173,6 +210,64 @@ void TIBQuery::RefetchCurrent()
             cell.value = rows[0][c];
         }
     }
+    return true;
+}
+
+void TIBQuery::RefetchCurrent()
+{
+    Row stored;
+    if (ReadStoredRow(editRow_, &stored, nullptr))
+        editRow_ = std::move(stored);
+}
+
+void TIBQuery::CheckNotChangedElsewhere()
+{
+    // Only a server has other desks; the embedded archive posts as it always did.
+    if (Database()->Server.isEmpty())
+        return;
+    // Read in the transaction the update will run in: a change committed
+    // after this read makes the update itself fail as a conflict.
+    if (!edit_)
+        edit_ = Database()->impl()->conn.BeginEdit();
+    Row stored;
+    if (!ReadStoredRow(oldRow_, &stored, edit_.get()))
+        return; // gone: the update finds no row and says so
+    QStringList changed;
+    for (size_t col = 0; col < stored.size() && col < fieldOfColumn_.size(); ++col) {
+        if (fieldOfColumn_[col] < 0)
+            continue;
+        const TField *f = Fields()[fieldOfColumn_[col]];
+        // A blob's id is no proof of a change: pages are compared by the
+        // engine's own conflict check while they are edited.
+        if (f->DataType == ftBlob || stored[col].value == oldRow_[col].value)
+            continue;
+        if (ServerKeptFields.contains(f->FieldName, Qt::CaseInsensitive)) {
+            editRow_[col].value = oldRow_[col].value = stored[col].value;
+            continue;
+        }
+        changed << f->FieldName;
+    }
+    if (!changed.isEmpty())
+        RefuseConflict(stored, QStringLiteral("%1: another user changed %2 of this row after it was read here")
+                                   .arg(Name, changed.join(QStringLiteral(", "))));
+}
+
+void TIBQuery::RefuseConflict(const Row &stored, const QString &why)
+{
+    // Nothing typed is lost: what this desk changed stays, every other
+    // column takes the stored value, so saving again undoes nobody's work.
+    for (size_t col = 0; col < stored.size() && col < editRow_.size(); ++col) {
+        Cell &edit = editRow_[col];
+        Cell &old = oldRow_[col];
+        const bool untouched =
+            edit.blobLoaded == old.blobLoaded && edit.value == old.value && edit.blobId == old.blobId;
+        if (untouched)
+            edit = stored[col];
+        old = stored[col];
+    }
+    oldRowIsStored_ = true;
+    edit_.reset();
+    throw EUpdateConflict((kConflictText + QStringLiteral("\n\n") + why).toStdString());
 }
 
 void TIBQuery::InternalDelete() { ExecuteModify(DeleteSQL, oldRow_, oldRow_); }

@@ -22,6 +22,9 @@ public:
     QString InsertSQL;
     QString ModifySQL;
     QString DeleteSQL;
+    // Columns the server keeps itself (by triggers): a different stored
+    // value there is taken over when posting, never a conflict.
+    QStringList ServerKeptFields;
 
 protected:
     void InternalOpen() override;
@@ -38,6 +41,14 @@ protected:
 private:
     uint64_t ExecuteModify(const QString &sql, const Row &current, const Row &old);
     void RefetchCurrent();
+    // "SELECT * FROM table WHERE cond" of the update statement's row.
+    QString RowSelect() const;
+    // The row as stored now, found by keyRow's key; false when it is gone.
+    bool ReadStoredRow(const Row &keyRow, Row *stored, fb::EditTransaction *within);
+    // On a server: refuses the post when another desk changed the row since
+    // this dataset read it.
+    void CheckNotChangedElsewhere();
+    [[noreturn]] void RefuseConflict(const Row &stored, const QString &why);
     QString preparedSelect_;
     // On a server, the transaction the row being edited will be updated in.
     std::unique_ptr<fb::EditTransaction> edit_;

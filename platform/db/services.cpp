@@ -285,6 +285,18 @@ void TIBRestoreService::ServiceStart()
     Start(spb.Bytes());
 }
 
+void TIBValidationService::ServiceStart()
+{
+    CheckActive();
+    if (DatabaseName.isEmpty())
+        throw EDatabaseError("Validation service: no database name");
+    Spb spb(IXpbBuilder::SPB_START);
+    spb.Tag(isc_action_svc_repair);
+    spb.String(isc_spb_dbname, DatabaseName);
+    spb.Int(isc_spb_options, static_cast<int>(Options));
+    Start(spb.Bytes());
+}
+
 bool ReadServiceReport(TIBService &service, const std::function<void(const QString &)> &line, const QString &finalText)
 {
     bool finished = false;

@@ -95,6 +95,20 @@ public:
     void ServiceStart() override;
 };
 
+enum TValidateOption {
+    ValidateDatabase = 0x01, // every page and record
+    ValidateFull = 0x80,     // records and blobs too, as `gfix -v -full`
+};
+
+// The engine's validation of a whole database (the repair service without
+// mending): its report is a summary of the errors and warnings it counted.
+class TIBValidationService : public TIBService {
+public:
+    QString DatabaseName;
+    unsigned Options = ValidateDatabase | ValidateFull; // TValidateOption bits
+    void ServiceStart() override;
+};
+
 // gbak's last words in a verbose run that went through to the end. Without
 // them the run stopped somewhere, even when the engine raised nothing: a
 // backup file cut short makes the embedded gbak ask the terminal for its next

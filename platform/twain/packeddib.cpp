@@ -1,5 +1,7 @@
 #include "platform/twain/packeddib.h"
 
+#include "platform/core/dibheader.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -45,7 +47,7 @@ bool LayoutOf(const TScannedPage &page, TLayout &l)
         return false;
     l.width = p.pixels_per_line;
     l.height = static_cast<int>(rows);
-    l.stride = ((static_cast<size_t>(l.width) * l.bits + 31) / 32) * 4;
+    l.stride = static_cast<size_t>(DibRowBytes(l.width, l.bits));
     return true;
 }
 
@@ -65,9 +67,6 @@ TW_FIX32 Fix32(double v)
     f.Frac = static_cast<TW_UINT16>(scaled & 0xFFFF);
     return f;
 }
-
-void PutU16(uint8_t *p, uint16_t v) { std::memcpy(p, &v, 2); }
-void PutU32(uint8_t *p, uint32_t v) { std::memcpy(p, &v, 4); }
 
 // Writes image row `row` (top = 0) of the page into `out`.
 void ConvertRow(const TScannedPage &page, const TLayout &l, int row, uint8_t *out)
@@ -138,7 +137,7 @@ HGLOBAL PackPageAsDib(const TScannedPage &page)
     TLayout l;
     if (!LayoutOf(page, l))
         return nullptr;
-    const size_t header = 40 + static_cast<size_t>(l.colours) * 4;
+    const size_t header = kDibHeaderSize + static_cast<size_t>(l.colours) * 4;
     if (l.stride > (std::numeric_limits<uint32_t>::max() - header) / static_cast<size_t>(l.height))
         return nullptr;
     const size_t imageBytes = l.stride * static_cast<size_t>(l.height);
@@ -146,20 +145,21 @@ HGLOBAL PackPageAsDib(const TScannedPage &page)
     auto *dib = static_cast<uint8_t *>(BorvaneGlobalLock(memory.get()));
     if (!dib)
         return nullptr;
-    PutU32(dib + 0, 40);
-    PutU32(dib + 4, static_cast<uint32_t>(l.width));
-    PutU32(dib + 8, static_cast<uint32_t>(l.height)); // positive: bottom-up
-    PutU16(dib + 12, 1);
-    PutU16(dib + 14, static_cast<uint16_t>(l.bits));
-    PutU32(dib + 16, 0); // BI_RGB
-    PutU32(dib + 20, static_cast<uint32_t>(imageBytes));
-    PutU32(dib + 24, static_cast<uint32_t>(PelsPerMetre(page.xDpi)));
-    PutU32(dib + 28, static_cast<uint32_t>(PelsPerMetre(page.yDpi)));
-    PutU32(dib + 32, static_cast<uint32_t>(l.colours));
-    PutU32(dib + 36, 0);
+    TBitmapInfoHeader h{};
+    h.biSize = kDibHeaderSize;
+    h.biWidth = l.width;
+    h.biHeight = l.height; // positive: bottom-up
+    h.biPlanes = 1;
+    h.biBitCount = static_cast<uint16_t>(l.bits);
+    h.biCompression = 0; // BI_RGB
+    h.biSizeImage = static_cast<uint32_t>(imageBytes);
+    h.biXPelsPerMeter = PelsPerMetre(page.xDpi);
+    h.biYPelsPerMeter = PelsPerMetre(page.yDpi);
+    h.biClrUsed = static_cast<uint32_t>(l.colours);
+    PutDibHeader(dib, h);
     for (int i = 0; i < l.colours; ++i) {
         const uint8_t v = static_cast<uint8_t>(l.colours == 2 ? i * 255 : i);
-        uint8_t *q = dib + 40 + 4 * i;
+        uint8_t *q = dib + kDibHeaderSize + 4 * i;
         q[0] = q[1] = q[2] = v;
         q[3] = 0;
     }

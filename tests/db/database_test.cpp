@@ -1,6 +1,8 @@
 // The dataset layer's own rules, on a real embedded database.
 #include <gtest/gtest.h>
 
+#include "tests/support/throws.h"
+
 #include <functional>
 
 #include "platform/db/create.h"
@@ -194,12 +196,7 @@ TEST_F(Dataset, ServerErrorsCarryTheServerMessage)
     q.Insert();
     q.FieldByName("GROUPID")->SetAsInteger(q.RowValue(1, q.FieldByName("GROUPID")->Index()).toLongLong());
     q.FieldByName("DESCRIPT")->SetAsString("ซ้ำ");
-    try {
-        q.Post();
-        FAIL() << "a duplicate key was posted";
-    } catch (const EDatabaseError &e) {
-        EXPECT_NE(QString::fromUtf8(e.what()).indexOf("PK_GROUPFILE"), -1) << e.what();
-    }
+    EXPECT_TRUE(ThrowsContaining<EDatabaseError>([&] { q.Post(); }, "PK_GROUPFILE")) << "a duplicate key was posted";
     EXPECT_EQ(q.State(), dsInsert);
     q.Cancel();
 }
@@ -231,6 +228,51 @@ TEST(Connection, CreateRefusesAnExistingDatabase)
     TIBDatabase db;
     db.Path = folder.DatabasePath();
     EXPECT_THROW(CreateDatabase(db), EDatabaseError);
+}
+
+TEST(Text, IsCutAfterTheLastWholeCharacterClusterThatFits)
+{
+    const QString ko = QStringLiteral("ก");
+    const QString water = QStringLiteral("น้ำ"); // a consonant, a tone mark and a vowel: three code points
+    const QString smile = QString::fromUtf8("\xF0\x9F\x98\x80"); // one code point, two UTF-16 units
+    const QString eAcute = QStringLiteral("e\u0301");       // a letter and a combining accent
+    struct Case {
+        const char *name;
+        QString text, expected;
+    } cases[] = {
+        {"short enough", ko.repeated(50), ko.repeated(50)},
+        {"one too many", ko.repeated(51), ko.repeated(50)},
+        {"Thai cluster fits exactly", ko.repeated(47) + water, ko.repeated(47) + water},
+        {"Thai cluster would lose its marks", ko.repeated(48) + water, ko.repeated(48)},
+        {"Thai cluster would lose its vowel", ko.repeated(49) + water + ko, ko.repeated(49)},
+        {"a pair of UTF-16 units is one character", ko.repeated(49) + smile, ko.repeated(49) + smile},
+        {"never half a pair", ko.repeated(50) + smile, ko.repeated(50)},
+        {"a combining accent stays with its letter", ko.repeated(49) + eAcute, ko.repeated(49)},
+        {"empty", QString(), QString()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(CutToCharacters(c.text, 50), c.expected);
+    }
+}
+
+TEST(Text, ControlCharactersAreFound)
+{
+    struct Case {
+        QString text;
+        int at;
+    } cases[] = {
+        {QStringLiteral("ตู้เอกสาร 2566"), -1},
+        {QString(QStringLiteral("ab")) + QChar(0) + QStringLiteral("c"), 2},
+        {QStringLiteral("\tname"), 0},
+        {QStringLiteral("name\x1b[31m"), 4},
+        {QStringLiteral("line\nbreak"), 4},
+        {QStringLiteral("del\x7f"), 3},
+        {QStringLiteral("next line\u0085"), 9},
+        {QStringLiteral("zero\u200bwidth space is text"), -1},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(FirstControlCharacter(c.text), c.at) << c.text.toStdString();
 }
 
 } // namespace

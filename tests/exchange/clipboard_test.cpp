@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/throws.h"
+
 #include <QClipboard>
 #include <QEventLoop>
 #include <QGuiApplication>
@@ -92,12 +94,7 @@ TEST(Clipboard, WithoutABitmapAssignRaisesAndKeepsTheImage)
 
     TDibGraphic g;
     g.NewImage(3, 3, ifColor16, nullptr, 0, 0);
-    try {
-        g.Assign(Clipboard());
-        FAIL() << "no exception";
-    } catch (const EInvalidGraphic &e) {
-        EXPECT_STREQ(e.what(), "Unknown clipboard format, 2");
-    }
+    EXPECT_TRUE(Throws<EInvalidGraphic>([&] { g.Assign(Clipboard()); }, "Unknown clipboard format, 2"));
     EXPECT_EQ(g.Width(), 3);
 }
 

@@ -1,8 +1,11 @@
 // Drawing images onto painters and the conversions between images and Qt's
 // bitmaps, pictures and packed DIBs.
 #include "image/exchange.h"
+#include "tests/support/allformats.h"
 
 #include <gtest/gtest.h>
+
+#include "tests/support/throws.h"
 
 #include <QGuiApplication>
 #include <QPainter>
@@ -13,8 +16,6 @@
 #include <vector>
 
 namespace {
-
-const TImageFormat kAllFormats[] = {ifBlackWhite, ifGray16, ifGray256, ifColor16, ifColor256, ifRgb24};
 
 // An image whose pixels differ from their neighbours: every pixel gets a
 // distinct-looking index or colour derived from its position.
@@ -300,12 +301,7 @@ TEST(LoadFromBitmapHandle, ResolutionFromTheBitmapOrTheScreen)
 TEST(LoadFromBitmapHandle, ANullBitmapIsRefusedAndThePreviousImageStays)
 {
     auto g = Pattern(ifGray16, 3, 3);
-    try {
-        g->LoadFromBitmapHandle(QImage());
-        FAIL() << "no exception";
-    } catch (const EInvalidGraphic &e) {
-        EXPECT_STREQ(e.what(), "Invalid bitmap");
-    }
+    EXPECT_TRUE(Throws<EInvalidGraphic>([&] { g->LoadFromBitmapHandle(QImage()); }, "Invalid bitmap"));
     EXPECT_EQ(g->Width(), 3);
     EXPECT_EQ(g->ImageFormat(), ifGray16);
     EXPECT_THROW(g->Assign(QPixmap()), EInvalidGraphic);
@@ -581,12 +577,7 @@ TEST(LoadFromHDib, BadHandlesAndDibsAreRefusedAndThePreviousImageStays)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         auto g = Pattern(ifGray16, 3, 3);
-        try {
-            g->LoadFromHDib(c.mem.get());
-            FAIL() << "no exception";
-        } catch (const EVantrelError &e) {
-            EXPECT_STREQ(e.what(), c.message);
-        }
+        EXPECT_TRUE(Throws<EVantrelError>([&] { g->LoadFromHDib(c.mem.get()); }, c.message));
         EXPECT_EQ(g->Width(), 3);
         EXPECT_EQ(g->ImageFormat(), ifGray16);
     }

@@ -3,6 +3,7 @@
 #include "formats/fileload.h"
 #include "formats/formats.h"
 #include "image/registry.h"
+#include "tests/support/throws.h"
 
 #include <gtest/gtest.h>
 
@@ -94,12 +95,10 @@ TEST_F(FileLoad, QtsReadersAreHeldToTheImageMemoryLimit)
     // 2000 x 2000 decodes to 16 MB in Qt's 32-bit layout: beyond a 4 MB limit.
     const QString file = WritePpm(Path("big.ppm"), 2000, 2000);
     SetImageMemoryLimit(size_t(4) << 20);
-    try {
-        LoadGraphicFile(file, 1);
-        FAIL() << "a picture beyond the limit was read";
-    } catch (const EInvalidGraphic &e) {
-        EXPECT_TRUE(QString::fromUtf8(e.what()).startsWith(file + QStringLiteral(": "))) << e.what();
-    }
+    EXPECT_TRUE(ThrowsWhere<EInvalidGraphic>(
+        [&] { LoadGraphicFile(file, 1); }, "naming the file first",
+        [&](const std::string &what) { return QString::fromStdString(what).startsWith(file + QStringLiteral(": ")); }))
+        << "a picture beyond the limit was read";
     SetImageMemoryLimit(size_t(64) << 20);
     EXPECT_EQ(LoadGraphicFile(file, 1)->Width(), 2000);
 }
@@ -112,10 +111,8 @@ TEST_F(FileLoad, WhatQtCannotReadIsRefusedWithTheFileName)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("P6\n not a picture");
     }
-    try {
-        LoadGraphicFile(file, 1);
-        FAIL() << "a broken file was read";
-    } catch (const EInvalidGraphic &e) {
-        EXPECT_TRUE(QString::fromUtf8(e.what()).startsWith(file + QStringLiteral(": "))) << e.what();
-    }
+    EXPECT_TRUE(ThrowsWhere<EInvalidGraphic>(
+        [&] { LoadGraphicFile(file, 1); }, "naming the file first",
+        [&](const std::string &what) { return QString::fromStdString(what).startsWith(file + QStringLiteral(": ")); }))
+        << "a broken file was read";
 }

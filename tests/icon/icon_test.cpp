@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/throws.h"
+
 #include <QGuiApplication>
 #include <QIcon>
 #include <QImage>
@@ -222,12 +224,7 @@ TEST(IconRead, BrokenFilesAreRefusedAndThePreviousImageStays)
         SCOPED_TRACE(c.name);
         TIconGraphic icon;
         icon.NewImage(2, 2, ifGray16, nullptr, 0, 0);
-        try {
-            Load(icon, c.bytes);
-            FAIL() << "no exception";
-        } catch (const EInvalidGraphic &e) {
-            EXPECT_STREQ(e.what(), "Icon image is not valid");
-        }
+        EXPECT_TRUE(Throws<EInvalidGraphic>([&] { Load(icon, c.bytes); }, "Icon image is not valid"));
         EXPECT_EQ(icon.Width(), 2);
     }
 }

@@ -1,4 +1,5 @@
 #include "image/dibgraphic.h"
+#include "tests/support/allformats.h"
 
 #include <gtest/gtest.h>
 
@@ -26,8 +27,6 @@ TMaxLogPalette Palette(std::initializer_list<uint32_t> colours)
         p.palPalEntry[p.palNumEntries++] = {uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c), 0};
     return p;
 }
-
-const TImageFormat kAllFormats[] = {ifBlackWhite, ifGray16, ifGray256, ifColor16, ifColor256, ifRgb24};
 
 } // namespace
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/throws.h"
+
 #include <QDir>
 #include <QTemporaryDir>
 
@@ -66,10 +68,7 @@ TEST(FileStream, RoundTripsAndReportsMissingFiles)
     EXPECT_EQ(copy.CopyFrom(second, 0), 5); // 0 = the whole source
     EXPECT_EQ(copy.Size(), 9);
 
-    try {
-        TFileStream missing(dir.filePath("none.bmp"), TFileStream::fmOpenRead);
-        FAIL() << "opened a missing file";
-    } catch (const EFOpenError &e) {
-        EXPECT_NE(std::string(e.what()).find("none.bmp"), std::string::npos);
-    }
+    EXPECT_TRUE(ThrowsContaining<EFOpenError>(
+        [&] { TFileStream missing(dir.filePath("none.bmp"), TFileStream::fmOpenRead); }, "none.bmp"))
+        << "opened a missing file";
 }

@@ -14,22 +14,25 @@ import sys
 import tempfile
 
 # Which folders each folder builds on directly; a folder may also use whatever
-# those build on. Top to bottom:
-#   app -> viewer -> imageview, print, scan -> formats -> transforms -> image -> platform/core
-#   app, viewer, tools -> store -> platform/db
-# formats may use transforms (a TIFF's inverted pages go through the negative
-# transform); transforms never include formats. platform/ui is for the windows:
-# app, viewer, print, scan and the transform dialogs, which the viewer's Image
-# menu shows. platform/twain is for scan.
+# those build on. The table holds the edges the sources use and no more, so
+# a new include across the layers is a decision made here. Top to bottom:
+#   app -> viewer -> imageview, print, scan, transforms/dialogs
+#   imageview -> formats -> transforms -> image -> platform/core
+#   print -> image; scan -> image, platform/twain
+#   app, viewer, tools -> store -> platform/db -> platform/core
+# formats uses transforms in one place: the TIFF reader turns files that store
+# white as zero with the negative transform, the one definition of inverting
+# an image; transforms never include formats. platform/ui holds the widgets
+# of the windows (app, viewer, print); platform/twain is for scan.
 LAYERS = {
     "app": ["viewer", "store", "platform/ui"],
     "viewer": ["imageview", "print", "scan", "transforms/dialogs", "store", "platform/ui"],
-    "tools": ["scan", "store", "schema"],
+    "tools": ["scan", "formats", "store"],
     "imageview": ["formats"],
-    "print": ["formats", "platform/ui"],
-    "scan": ["formats", "platform/twain", "platform/ui"],
+    "print": ["image", "platform/ui"],
+    "scan": ["image", "platform/twain"],
     "formats": ["transforms"],
-    "transforms/dialogs": ["transforms", "platform/ui"],
+    "transforms/dialogs": ["transforms"],
     "transforms": ["image"],
     "image": ["platform/core"],
     "store": ["platform/db", "schema"],
@@ -112,6 +115,12 @@ def self_test():
         ("tests may include anything", {"tests/t.cpp": '#include "app/mainform.h"\n'}, 0),
         ("the view control including a transform", {"imageview/v.cpp": '#include "transforms/antialias.h"\n'}, 0),
         ("another image file including a transform", {"image/other.cpp": '#include "transforms/antialias.h"\n'}, 1),
+        ("printing including a format", {"print/p.cpp": '#include "formats/bitmapgraphic.h"\n'}, 1),
+        ("printing including the spin buttons", {"print/p.cpp": '#include "platform/ui/updown.h"\n'}, 0),
+        ("scanning including the widgets", {"scan/s.cpp": '#include "platform/ui/dialogs.h"\n'}, 1),
+        ("scanning including a format", {"scan/s.cpp": '#include "formats/bitmapgraphic.h"\n'}, 1),
+        ("a transform dialog including the widgets", {"transforms/dialogs/d.cpp": '#include "platform/ui/hint.h"\n'}, 1),
+        ("the tools including the store and the transforms", {"tools/t.cpp": '#include "store/maintenance.h"\n#include "transforms/flip.h"\n'}, 0),
     ]
     failed = 0
     for title, files, expected in cases:

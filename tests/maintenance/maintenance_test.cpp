@@ -13,10 +13,12 @@
 
 #include "app/mainform.h"
 #include "app/maintenancecommands.h"
+#include "platform/db/create.h"
 #include "platform/db/services.h"
 #include "platform/ui/dbgrid.h"
 #include "store/dmcenter.h"
 #include "store/maintenance.h"
+#include "tests/maintenance/maintenancesupport.h"
 #include "tests/ui/uitest.h"
 
 namespace {
@@ -26,61 +28,6 @@ const QString kBackupQuestion =
 const QString kRestoreQuestion =
     QStringLiteral("ระบบจะทำการดึงข้อมูลที่สำรองและจัดระเบียบไว้กลับมาใช้งาน\r\nตอบ YES เพื่อยืนยันการทำงาน");
 const QString kEmptyQuestion = QStringLiteral("ตอบ Yes ถ้าต้องการล้างข้อมูลทิ้ง\r\nข้อมูลจะถูกลบทั้งหมด ไม่สามารถกู้กลับคืนมาได้");
-
-QByteArray RandomBytes(int n, quint32 seed)
-{
-    QRandomGenerator gen(seed);
-    QByteArray out(n, Qt::Uninitialized);
-    for (char &c : out)
-        c = static_cast<char>(gen.bounded(256));
-    return out;
-}
-
-QByteArray ReadFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void WriteFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
-
-ino_t InodeOf(const QString &path)
-{
-    struct stat st {};
-    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
-}
-
-// Everything the store holds, blobs byte for byte, and where its generators stand.
-QList<QVariantList> Contents(TIBDatabase &db)
-{
-    const char *queries[] = {
-        "SELECT GROUPID, DESCRIPT FROM GROUPFILE ORDER BY GROUPID",
-        "SELECT DOCNO, GROUPID, DESCRIPT, ONDATE, DOCDATE, PASSWD, ISPASSWD, COUNTPAGE FROM DOCUMENT ORDER BY DOCNO",
-        "SELECT DOCNO, PAGENO, IMAGES FROM IMAGEFILE ORDER BY PAGENO",
-        "SELECT ITEMNO, DOCNO, FILENAME, FILETYPE, FILEDATA FROM OTHERFILE ORDER BY ITEMNO",
-        "SELECT GEN_ID(GEN_GROUPID, 0), GEN_ID(GEN_DOCNO, 0), GEN_ID(GEN_PAGENO, 0), GEN_ID(GEN_OTHERFILE, 0) "
-        "FROM RDB$DATABASE",
-    };
-    QList<QVariantList> out;
-    for (const char *sql : queries) {
-        TIBQuery q(&db);
-        q.SelectSQL = QString::fromUtf8(sql);
-        q.Open();
-        for (q.First(); !q.Eof(); q.Next()) {
-            QVariantList row{QString::fromUtf8(sql).section(QLatin1Char(' '), 3, 3)};
-            for (TField *f : q.Fields())
-                row << f->Value();
-            out << row;
-        }
-        q.Close();
-    }
-    return out;
-}
 
 int PageSizeOf(TIBDatabase &db) { return CountRows(db, QStringLiteral("SELECT MON$PAGE_SIZE FROM MON$DATABASE")); }
 
@@ -187,7 +134,12 @@ TEST_F(Maintenance, BackupAndRestoreKeepEveryRowAndBlobByteForByte)
     ASSERT_EQ(boxes.boxes.size(), 2u);
     EXPECT_EQ(boxes.boxes[0].text, kRestoreQuestion);
     EXPECT_EQ(boxes.boxes[0].type, mtInformation);
-    EXPECT_EQ(boxes.boxes[1].text, QStringLiteral("ดึงข้อมูลที่สำรองกลับมาใช้เรียบร้อยแล้ว"));
+    // The completion message first, then where the replaced archive was kept.
+    const QString done = boxes.boxes[1].text;
+    EXPECT_TRUE(done.startsWith(QStringLiteral("ดึงข้อมูลที่สำรองกลับมาใช้เรียบร้อยแล้ว\r\n"))) << done.toStdString();
+    const QString kept = done.section(QStringLiteral("ข้อมูลชุดเดิมเก็บไว้ที่ "), 1).section(QLatin1Char('\r'), 0, 0);
+    EXPECT_TRUE(kept.startsWith(folder.Path() + QStringLiteral("TAMBRA-before-restore-"))) << done.toStdString();
+    EXPECT_TRUE(QFileInfo(kept).isFile());
     EXPECT_TRUE(memoShownAtEnd);
     EXPECT_TRUE(gridHiddenAtEnd);
     EXPECT_FALSE(form->Memo1->isVisible());
@@ -196,7 +148,8 @@ TEST_F(Maintenance, BackupAndRestoreKeepEveryRowAndBlobByteForByte)
     EXPECT_EQ(dm->GroupFileTable.RecNo(), 1); // the list starts again at its first cabinet
     EXPECT_EQ(dm->GroupFileTable.RecordCount(), 2);
     EXPECT_EQ(Contents(dm->dbTambra), before);
-    EXPECT_EQ(PageSizeOf(dm->dbTambra), 4096);
+    // The backup's own page size, not a smaller one.
+    EXPECT_EQ(PageSizeOf(dm->dbTambra), kDatabasePageSize);
     EXPECT_FALSE(QFileInfo::exists(folder.Path() + QLatin1String(kRestoreWorkFileName)));
 
     // A second run in the same window passes its entries once again, not twice.
@@ -207,6 +160,23 @@ TEST_F(Maintenance, BackupAndRestoreKeepEveryRowAndBlobByteForByte)
     });
     form->mnuBackupClick();
     form->mnuRestoreClick();
+    EXPECT_EQ(Contents(dm->dbTambra), before);
+}
+
+TEST_F(Maintenance, RestoringABackupWithoutAManifestSaysItCannotBeVerified)
+{
+    Fill();
+    TIBBackupService backup;
+    BackupDatabase(backup, dm->dbTambra, folder.Path(), {});
+    ASSERT_TRUE(QFile::remove(ManifestPathOf(Gbk()))); // as an older Borvane left it
+    const QList<QVariantList> before = Contents(dm->dbTambra);
+    boxes.answers = {mrYes, mrOk};
+    form->mnuRestoreClick();
+    ASSERT_EQ(boxes.boxes.size(), 2u);
+    EXPECT_TRUE(boxes.boxes[1].text.startsWith(QStringLiteral("ดึงข้อมูลที่สำรองกลับมาใช้เรียบร้อยแล้ว")));
+    EXPECT_TRUE(boxes.boxes[1].text.endsWith(
+        QStringLiteral("แฟ้มสำรองนี้ไม่มีแฟ้มรับรอง จึงตรวจไม่ได้ว่าข้อมูลครบตามที่สำรองไว้")))
+        << boxes.boxes[1].text.toStdString();
     EXPECT_EQ(Contents(dm->dbTambra), before);
 }
 
@@ -349,24 +319,6 @@ TEST_F(Maintenance, AServiceThatCannotBeReachedLeavesMemoAndGridAlone)
 
 // ---------------------------------------------------------------- borvane-admin
 
-namespace {
-
-struct AdminRun {
-    int status;
-    QString out, err;
-};
-
-AdminRun Admin(const QStringList &args)
-{
-    QProcess p;
-    p.start(QStringLiteral(BORVANE_BIN_DIR "/borvane-admin"), args);
-    EXPECT_TRUE(p.waitForFinished(120000));
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
-            QString::fromUtf8(p.readAllStandardError())};
-}
-
-} // namespace
-
 TEST_F(Maintenance, AdminBackupThenRestoreRoundTrips)
 {
     Fill();
@@ -389,7 +341,7 @@ TEST_F(Maintenance, AdminBackupThenRestoreRoundTrips)
     TIBDatabase db;
     db.Path = Gdb();
     EXPECT_EQ(Contents(db), before);
-    EXPECT_EQ(PageSizeOf(db), 4096);
+    EXPECT_EQ(PageSizeOf(db), kDatabasePageSize);
 }
 
 TEST_F(Maintenance, AdminRefusesADatabaseTheProgramHoldsAndChangesNothing)

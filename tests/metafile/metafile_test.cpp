@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/throws.h"
+
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -167,12 +169,7 @@ TEST(MetafilePlay, NotAMetafileIsRefusedAndTheImageStays)
         TMetaFileGraphic g;
         g.NewImage(2, 2, ifRgb24, nullptr, 0, 0);
         TMemoryStream in{std::vector<uint8_t>(bytes)};
-        try {
-            g.LoadFromStream(in);
-            FAIL() << "no exception";
-        } catch (const EInvalidGraphic &e) {
-            EXPECT_STREQ(e.what(), "Metafile is not valid");
-        }
+        EXPECT_TRUE(Throws<EInvalidGraphic>([&] { g.LoadFromStream(in); }, "Metafile is not valid"));
         EXPECT_EQ(g.Width(), 2);
     }
 }

@@ -75,9 +75,19 @@ const std::vector<TProgram> &Programs()
           {"scan"},
           {"scan", "--type", "sepia", "p"}}},
         {"borvane-admin",
-         {"create [FOLDER]", "backup [FOLDER]", "restore [FOLDER]", "empty [FOLDER]", "--server HOST[/PORT]:DATABASE",
-          "--server S backup FILE", "--server S restore FILE NEWDATABASE", "ISC_PASSWORD", "--help", "--version"},
-         {{}, {"bogus"}, {"create", "a", "b"}, {"backup", "a", "b"}, {"--server"}, {"--server", "filer:borvane"}}},
+         {"create [FOLDER]", "backup [FOLDER]", "restore [FOLDER]", "empty [FOLDER]", "check [FOLDER]",
+          "verify BACKUP", "--server HOST[/PORT]:DATABASE", "--server S backup FILE",
+          "--server S restore FILE NEWDATABASE", "--server S check", "--verbose", "ISC_PASSWORD", "--help",
+          "--version"},
+         {{},
+          {"bogus"},
+          {"create", "a", "b"},
+          {"backup", "a", "b"},
+          {"check", "a", "b"},
+          {"verify"},
+          {"verify", "a", "b"},
+          {"--server"},
+          {"--server", "filer:borvane"}}},
     };
     return programs;
 }

@@ -2,6 +2,8 @@
 // configured from a folder of our own (SANE_CONFIG_DIR).
 #include <gtest/gtest.h>
 
+#include "tests/support/throws.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
@@ -21,8 +23,8 @@
 #include "image/dibgraphic.h"
 #include "platform/core/globalmem.h"
 #include "platform/twain/saneoptions.h"
-#include "scan/scancommand.h"
 #include "scan/scanner.h"
+#include "tools/borvane-img/scancommand.h"
 
 namespace {
 
@@ -322,12 +324,8 @@ TEST_F(SaneAcquisition, NoScannerFailsToOpenTheSource)
     WriteConfig(false, "Default");
     TScanner scanner(bin_);
     EXPECT_TRUE(scanner.ScannerAvailable());
-    try {
-        Acquire(scanner);
-        FAIL() << "acquired without a scanner";
-    } catch (const ETwainError &e) {
-        EXPECT_STREQ(e.what(), "Unable to open TWAIN data source");
-    }
+    EXPECT_TRUE(Throws<ETwainError>([&] { Acquire(scanner); }, "Unable to open TWAIN data source"))
+        << "acquired without a scanner";
 }
 
 struct TCommandCase {

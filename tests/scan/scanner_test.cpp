@@ -3,6 +3,8 @@
 // scanner object and its source manager.
 #include <gtest/gtest.h>
 
+#include "tests/support/throws.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
@@ -244,12 +246,8 @@ TEST_F(ScannerLifeCycle, OnlyOneScannerAtATime)
     InstallScriptedSource(Script(TSourceScript::PostCloseRequest), log);
     {
         TScanner first(kBinDir);
-        try {
-            TScanner second(kBinDir);
-            FAIL() << "a second scanner was created";
-        } catch (const EScannerError &e) {
-            EXPECT_STREQ(e.what(), "Only one scanner object is permitted");
-        }
+        EXPECT_TRUE(Throws<EScannerError>([&] { TScanner second(kBinDir); }, "Only one scanner object is permitted"))
+            << "a second scanner was created";
         // The first stays fully usable.
         EXPECT_TRUE(first.ScannerAvailable());
         EXPECT_NO_THROW(first.Acquire(nullptr, [](HGLOBAL, uint16_t, void *, uint16_t) {}));
@@ -265,12 +263,9 @@ TEST_F(ScannerLifeCycle, MissingSourceManagerIsNotAvailable)
     EXPECT_NO_THROW(available = scanner.ScannerAvailable());
     EXPECT_FALSE(available);
     const std::string path = (empty.path() + "/libborvane_twain.so").toStdString();
-    try {
-        scanner.Acquire(nullptr, [](HGLOBAL, uint16_t, void *, uint16_t) {});
-        FAIL() << "acquired without a source manager";
-    } catch (const EScannerError &e) {
-        EXPECT_EQ(std::string(e.what()), "LoadLibrary(" + path + ") failed");
-    }
+    EXPECT_TRUE(Throws<EScannerError>([&] { scanner.Acquire(nullptr, [](HGLOBAL, uint16_t, void *, uint16_t) {}); },
+                                      "LoadLibrary(" + path + ") failed"))
+        << "acquired without a source manager";
 }
 
 TEST_F(ScannerLifeCycle, NoProgramFolderIsReported)
@@ -289,12 +284,8 @@ TEST_F(ScannerLifeCycle, LibraryWithoutEntryPointIsUndoneEveryTime)
 {
     TScanner scanner(QStringLiteral(NOENTRY_DIR));
     for (int attempt = 0; attempt < 2; ++attempt) {
-        try {
-            scanner.OpenSourceManager();
-            FAIL() << "opened a library without DSM_Entry";
-        } catch (const EScannerError &e) {
-            EXPECT_STREQ(e.what(), "GetProcAddress failed: DSM_Entry");
-        }
+        EXPECT_TRUE(Throws<EScannerError>([&] { scanner.OpenSourceManager(); }, "GetProcAddress failed: DSM_Entry"))
+            << "opened a library without DSM_Entry";
         // The half-done open was taken back: nothing counts as loaded.
         EXPECT_FALSE(scanner.ScannerAvailable());
     }

@@ -4,6 +4,8 @@
 // the server's services, and a wrong password.
 #include <gtest/gtest.h>
 
+#include "tests/support/throws.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -12,8 +14,9 @@
 #include <memory>
 
 #include "platform/db/archive.h"
+#include "platform/db/create.h"
 #include "platform/db/database.h"
-#include "platform/db/serverbackup.h"
+#include "store/serverbackup.h"
 #include "store/dmcenter.h"
 #include "tests/server/firebirdserver.h"
 #include "tests/server/pagebytes.h"
@@ -198,12 +201,8 @@ TEST_F(ServerTest, SecondPostOfTheSameRowGetsTheEnginesConflictAndKeepsItsEdit)
     b->DocumentTableDESCRIPT->SetAsString(QStringLiteral("Contract signed by B"));
     b->DocumentTable.Post();
 
-    try {
-        a->DocumentTable.Post();
-        FAIL() << "the later post overwrote the other desk's edit";
-    } catch (const EDatabaseError &e) {
-        EXPECT_NE(std::string(e.what()).find(kUpdateConflict), std::string::npos) << e.what();
-    }
+    EXPECT_TRUE(ThrowsContaining<EDatabaseError>([&] { a->DocumentTable.Post(); }, kUpdateConflict))
+        << "the later post overwrote the other desk's edit";
     EXPECT_EQ(a->DocumentTable.State(), dsEdit);
     EXPECT_EQ(a->DocumentTableDESCRIPT->AsString(), QStringLiteral("Contract signed by A"));
 
@@ -222,6 +221,143 @@ TEST_F(ServerTest, SecondPostOfTheSameRowGetsTheEnginesConflictAndKeepsItsEdit)
     b->DocumentTable.Post();
     a->DocumentTable.Refresh();
     EXPECT_EQ(a->DocumentTableDESCRIPT->AsString(), QStringLiteral("Contract, final"));
+}
+
+// The first words of the conflict box, for a user who reads Thai only.
+const QString kConflictThai = QStringLiteral("มีผู้ใช้อื่นแก้ไขรายการนี้ไปก่อนแล้ว");
+
+TEST_F(ServerTest, AChangeSavedElsewhereIsNeverUndoneByADeskWithAnOlderCopy)
+{
+    auto a = Desk();
+    auto b = Desk();
+    OpenLists(*a);
+    AddCabinetWithFolder(*a, QStringLiteral("Lost updates"), QStringLiteral("Payroll"));
+    OpenLists(*b);
+    ASSERT_TRUE(b->GroupFileTable.Locate(QStringLiteral("descript"), QStringLiteral("Lost updates")));
+    ASSERT_TRUE(b->DocumentTable.Locate(QStringLiteral("descript"), QStringLiteral("Payroll")));
+
+    struct Case {
+        const char *name;
+        TIBQuery TdmCenter::*table;
+        TField *TdmCenter::*changedByA;
+        QString valueOfA;
+        QString nameOfB;
+    };
+    const Case cases[] = {
+        // A locks the folder (kind and password), B, who read it before, renames it.
+        {"folder kind, then its name", &TdmCenter::DocumentTable, &TdmCenter::DocumentTableISPASSWD,
+         QStringLiteral("Y"), QStringLiteral("Payroll 2026")},
+        {"cabinet name, then its name again", &TdmCenter::GroupFileTable, &TdmCenter::GroupFileTableDESCRIPT,
+         QStringLiteral("Lost updates (A)"), QStringLiteral("Lost updates (B)")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TDataSet &tableA = (*a).*c.table;
+        TDataSet &tableB = (*b).*c.table;
+        const bool folder = c.table == &TdmCenter::DocumentTable;
+        TField *nameB = tableB.FieldByName(QStringLiteral("DESCRIPT"));
+        const QString before = nameB->AsString();
+        tableA.Edit();
+        ((*a).*c.changedByA)->SetAsString(c.valueOfA);
+        if (folder)
+            a->DocumentTablePASSWD->SetAsString(QStringLiteral("secret"));
+        tableA.Post();
+
+        tableB.Edit();
+        nameB->SetAsString(c.nameOfB);
+        try {
+            tableB.Post();
+            ADD_FAILURE() << "the older copy was written over the other desk's change";
+        } catch (const EUpdateConflict &e) {
+            const QString text = QString::fromUtf8(e.what());
+            EXPECT_TRUE(text.startsWith(kConflictThai)) << e.what();
+            EXPECT_TRUE(text.contains(QLatin1String("another user changed"))) << e.what();
+        }
+        // Nothing typed is lost, and the form shows A's value beside it.
+        EXPECT_EQ(tableB.State(), dsEdit);
+        EXPECT_EQ(nameB->AsString(), c.nameOfB);
+        if (folder) {
+            EXPECT_EQ(b->DocumentTableISPASSWD->AsString(), c.valueOfA);
+        }
+
+        // Cancel shows the other desk's version of the row.
+        tableB.Cancel();
+        EXPECT_EQ(((*b).*c.changedByA)->AsString(), c.valueOfA);
+        if (folder) {
+            EXPECT_EQ(nameB->AsString(), before);
+        }
+
+        // Saving B's name now keeps A's change too.
+        tableB.Edit();
+        nameB->SetAsString(c.nameOfB);
+        tableB.Post();
+        tableA.Refresh();
+        EXPECT_EQ(tableA.FieldByName(QStringLiteral("DESCRIPT"))->AsString(), c.nameOfB);
+        if (folder) {
+            EXPECT_EQ(a->DocumentTableISPASSWD->AsString(), c.valueOfA);
+            EXPECT_EQ(a->DocumentTablePASSWD->AsString(), QStringLiteral("secret"));
+        }
+    }
+}
+
+TEST_F(ServerTest, TwoDesksChangingDifferentRowsBothSave)
+{
+    auto a = Desk();
+    auto b = Desk();
+    OpenLists(*a);
+    AddCabinetWithFolder(*a, QStringLiteral("Different rows"), QStringLiteral("First"));
+    a->DocumentTable.Insert();
+    a->DocumentTableDESCRIPT->SetAsString(QStringLiteral("Second"));
+    a->DocumentTable.Post();
+    OpenLists(*b);
+    ASSERT_TRUE(b->GroupFileTable.Locate(QStringLiteral("descript"), QStringLiteral("Different rows")));
+    ASSERT_TRUE(a->DocumentTable.Locate(QStringLiteral("descript"), QStringLiteral("First")));
+    ASSERT_TRUE(b->DocumentTable.Locate(QStringLiteral("descript"), QStringLiteral("Second")));
+
+    a->DocumentTable.Edit();
+    b->DocumentTable.Edit();
+    a->DocumentTableDESCRIPT->SetAsString(QStringLiteral("First, by A"));
+    b->DocumentTableISPASSWD->SetAsString(QStringLiteral("Y"));
+    b->DocumentTable.Post();
+    a->DocumentTable.Post();
+    // A page added to a folder changes its count, not its details.
+    b->ImageFileTable.Insert();
+    b->ImageFileTableIMAGES->SetAsBytes(PageBytes(7, 500));
+    b->ImageFileTable.Post();
+    b->DocumentTable.Edit();
+    b->DocumentTableDESCRIPT->SetAsString(QStringLiteral("Second, by B"));
+    b->DocumentTable.Post();
+
+    a->DocumentTable.Refresh();
+    ASSERT_TRUE(a->DocumentTable.Locate(QStringLiteral("descript"), QStringLiteral("Second, by B")));
+    EXPECT_EQ(a->DocumentTableISPASSWD->AsString(), QStringLiteral("Y"));
+    EXPECT_TRUE(a->DocumentTable.Locate(QStringLiteral("descript"), QStringLiteral("First, by A")));
+}
+
+TEST_F(ServerTest, CancelAfterTheEnginesConflictShowsTheOtherDesksRow)
+{
+    auto a = Desk();
+    auto b = Desk();
+    OpenLists(*a);
+    AddCabinetWithFolder(*a, QStringLiteral("Cancel shows"), QStringLiteral("Draft"));
+    OpenLists(*b);
+    ASSERT_TRUE(b->GroupFileTable.Locate(QStringLiteral("descript"), QStringLiteral("Cancel shows")));
+    ASSERT_TRUE(b->DocumentTable.Locate(QStringLiteral("descript"), QStringLiteral("Draft")));
+    a->DocumentTable.Edit();
+    a->DocumentTableDESCRIPT->SetAsString(QStringLiteral("Draft by A"));
+    b->DocumentTable.Edit();
+    b->DocumentTableDESCRIPT->SetAsString(QStringLiteral("Final by B"));
+    b->DocumentTable.Post();
+    try {
+        a->DocumentTable.Post();
+        ADD_FAILURE() << "the later post went through";
+    } catch (const EUpdateConflict &e) {
+        const QString text = QString::fromUtf8(e.what());
+        EXPECT_TRUE(text.startsWith(kConflictThai)) << e.what();
+        EXPECT_TRUE(text.contains(QLatin1String(kUpdateConflict))) << e.what(); // the engine's text after it
+    }
+    a->DocumentTable.Cancel();
+    EXPECT_EQ(a->DocumentTableDESCRIPT->AsString(), QStringLiteral("Final by B"));
 }
 
 TEST_F(ServerTest, FolderDeletedByAnotherDeskIsReportedNotLost)
@@ -254,12 +390,8 @@ TEST_F(ServerTest, FolderDeletedByAnotherDeskIsReportedNotLost)
 
     a->DocumentTable.Edit();
     a->DocumentTableDESCRIPT->SetAsString(QStringLiteral("typed meanwhile"));
-    try {
-        a->DocumentTable.Post();
-        FAIL() << "an update of a deleted folder passed as done";
-    } catch (const EDatabaseError &e) {
-        EXPECT_NE(std::string(e.what()).find("no longer exists"), std::string::npos) << e.what();
-    }
+    EXPECT_TRUE(ThrowsContaining<EDatabaseError>([&] { a->DocumentTable.Post(); }, "no longer exists"))
+        << "an update of a deleted folder passed as done";
     EXPECT_EQ(a->DocumentTableDESCRIPT->AsString(), QStringLiteral("typed meanwhile"));
     a->DocumentTable.Cancel();
 
@@ -346,6 +478,64 @@ TEST_F(ServerTest, BackupAndRestoreThroughTheServerRoundTripEveryRow)
     EXPECT_TRUE(QFile::exists(server_->DataFolder() + QStringLiteral("TAMBRA.GDB")));
 }
 
+TEST_F(ServerTest, ServerBackupIsQuietProvenAndRestoresWithItsOwnPageSize)
+{
+    auto dm = Desk();
+    OpenLists(*dm);
+    AddCabinetWithFolder(*dm, QStringLiteral("Summary"), QStringLiteral("Quiet"));
+    dm->dbTambra.Disconnect();
+    const QString backup = server_->DataFolder() + QStringLiteral("TAMBRA-summary.GBK");
+
+    // A summary for cron; the whole log only when asked for.
+    AdminRun quiet = Admin({QStringLiteral("backup"), backup});
+    ASSERT_EQ(quiet.status, 0) << quiet.err.toStdString();
+    EXPECT_FALSE(quiet.out.contains(QLatin1String("writing data for table"))) << quiet.out.toStdString();
+    EXPECT_LE(quiet.out.count(QLatin1Char('\n')), 6) << quiet.out.toStdString();
+    EXPECT_TRUE(quiet.out.contains(QLatin1String("rows: DOCUMENT "))) << quiet.out.toStdString();
+    EXPECT_TRUE(quiet.out.contains(QLatin1String("manifest: ") + backup + QLatin1String(".manifest")));
+    for (const QString &file : {backup, backup + QStringLiteral(".manifest")}) {
+        QFile::Permissions p = QFile::permissions(file);
+        EXPECT_FALSE(p & (QFile::ReadOther | QFile::WriteOther)) << file.toStdString();
+    }
+    AdminRun verbose = Admin({QStringLiteral("backup"), backup, QStringLiteral("--verbose")});
+    ASSERT_EQ(verbose.status, 0) << verbose.err.toStdString();
+    EXPECT_TRUE(verbose.out.contains(QLatin1String("writing data for table GROUPFILE")));
+
+    const QString restored = server_->DataFolder() + QStringLiteral("TAMBRA-pagesize.GDB");
+    AdminRun r = Admin({QStringLiteral("restore"), backup, restored});
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains(QLatin1String("(as the manifest says)"))) << r.out.toStdString();
+    TIBDatabase db;
+    TArchiveChoice choice = dm->Archive;
+    choice.Database = restored;
+    ApplyArchive(choice, db);
+    TIBQuery q(&db);
+    q.SelectSQL = QStringLiteral("SELECT MON$PAGE_SIZE FROM MON$DATABASE");
+    q.Open();
+    EXPECT_EQ(q.Fields()[0]->AsInteger(), kDatabasePageSize);
+    q.Close();
+    db.Disconnect();
+
+    // A changed backup is refused before any database is made.
+    QFile f(backup);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    f.seek(f.size() / 2);
+    char byte = 0;
+    f.getChar(&byte);
+    f.seek(f.size() / 2);
+    f.putChar(static_cast<char>(byte ^ 0x10));
+    f.close();
+    const QString refused = server_->DataFolder() + QStringLiteral("TAMBRA-refused.GDB");
+    AdminRun changed = Admin({QStringLiteral("restore"), backup, refused});
+    EXPECT_EQ(changed.status, 1);
+    EXPECT_TRUE(changed.err.contains(QLatin1String("changed since it was written"))) << changed.err.toStdString();
+    EXPECT_FALSE(QFile::exists(refused));
+
+    AdminRun check = Admin({QStringLiteral("check")});
+    EXPECT_EQ(check.status, 0) << check.err.toStdString();
+    EXPECT_TRUE(check.out.contains(QLatin1String("no errors"))) << check.out.toStdString();
+}
+
 TEST_F(ServerTest, RestoreNeverTouchesAnExistingDatabase)
 {
     auto dm = Desk();
@@ -388,12 +578,8 @@ TEST_F(ServerTest, RestoreNeverTouchesAnExistingDatabase)
 TEST_F(ServerTest, WrongPasswordIsRefusedWithTheEnginesMessage)
 {
     auto dm = Desk(QStringLiteral("not-the-password"));
-    try {
-        OpenLists(*dm);
-        FAIL() << "a wrong password was let in";
-    } catch (const EDatabaseError &e) {
-        EXPECT_NE(std::string(e.what()).find(kWrongLogin), std::string::npos) << e.what();
-    }
+    EXPECT_TRUE(ThrowsContaining<EDatabaseError>([&] { OpenLists(*dm); }, kWrongLogin))
+        << "a wrong password was let in";
     EXPECT_FALSE(dm->dbTambra.Connected());
     EXPECT_FALSE(dm->GroupFileTable.Active());
 

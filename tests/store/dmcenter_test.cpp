@@ -1,6 +1,8 @@
 // The filing store on a real embedded database made from the schema.
 #include <gtest/gtest.h>
 
+#include "tests/support/throws.h"
+
 #include <QDate>
 
 #include <memory>
@@ -120,6 +122,42 @@ TEST_F(FilingStore, LongNamesAreCutToTheirColumn)
     EXPECT_EQ(dm->DocumentTableDESCRIPT->AsString(), sixty.left(50));
 }
 
+TEST_F(FilingStore, ThaiNamesAreCutBetweenCharacterClustersAsStored)
+{
+    // 48 consonants and "น้ำ" (water): cutting at 50 code points would keep
+    // "น้" and change the word.
+    const QString name = QStringLiteral("ก").repeated(48) + QStringLiteral("น้ำใส");
+    AddCabinet(name);
+    Reopen();
+    EXPECT_EQ(dm->GroupFileTableDESCRIPT->AsString(), QStringLiteral("ก").repeated(48));
+}
+
+TEST_F(FilingStore, NamesWithControlCharactersAreRefused)
+{
+    AddCabinet(QStringLiteral("ตู้เดิม"));
+    const QString bad[] = {
+        QString(QStringLiteral("ตู้")) + QChar(0) + QStringLiteral("ใหม่"),
+        QStringLiteral("ตู้\x1bใหม่"),
+        QStringLiteral("ตู้\tใหม่"),
+        QStringLiteral("ตู้\r\nใหม่"),
+    };
+    for (const QString &name : bad) {
+        SCOPED_TRACE(name.toStdString());
+        dm->GroupFileTable.Edit();
+        try {
+            dm->GroupFileTableDESCRIPT->SetAsString(name);
+            ADD_FAILURE() << "accepted";
+        } catch (const EDatabaseError &e) {
+            EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QLatin1String("cannot hold the control character U+")))
+                << e.what();
+        }
+        EXPECT_EQ(dm->GroupFileTableDESCRIPT->AsString(), QStringLiteral("ตู้เดิม"));
+        dm->GroupFileTable.Cancel();
+    }
+    Reopen();
+    EXPECT_EQ(dm->GroupFileTableDESCRIPT->AsString(), QStringLiteral("ตู้เดิม"));
+}
+
 TEST_F(FilingStore, ListsFollowTheCurrentCabinetAndFolder)
 {
     AddCabinet("ก");
@@ -156,12 +194,8 @@ TEST_F(FilingStore, NamesSortInThaiDictionaryOrder)
 TEST_F(FilingStore, EmptyRequiredFieldIsRefusedAndTheRowStaysInEditing)
 {
     dm->GroupFileTable.Insert();
-    try {
-        dm->GroupFileTable.Post();
-        FAIL() << "an empty cabinet name was posted";
-    } catch (const EDatabaseError &e) {
-        EXPECT_STREQ(e.what(), "Field 'ชื่อตู้เก็บเอกสาร' must have a value");
-    }
+    EXPECT_TRUE(Throws<EDatabaseError>([&] { dm->GroupFileTable.Post(); }, "Field 'ชื่อตู้เก็บเอกสาร' must have a value"))
+        << "an empty cabinet name was posted";
     EXPECT_EQ(dm->GroupFileTable.State(), dsInsert);
     dm->GroupFileTableDESCRIPT->SetAsString("ตู้");
     dm->GroupFileTable.Post();
@@ -281,12 +315,8 @@ TEST(FilingStoreMissing, MissingDatabaseIsReportedNotCrashedOn)
     TempProgramFolder empty(false);
     TdmCenter dm;
     dm.DatabasePath = empty.DatabasePath();
-    try {
-        dm.GroupFileTable.Open();
-        FAIL() << "opened a database that does not exist";
-    } catch (const EDatabaseError &e) {
-        EXPECT_NE(QString::fromUtf8(e.what()).indexOf("TAMBRA.GDB"), -1) << e.what();
-    }
+    EXPECT_TRUE(ThrowsContaining<EDatabaseError>([&] { dm.GroupFileTable.Open(); }, "TAMBRA.GDB"))
+        << "opened a database that does not exist";
     EXPECT_FALSE(dm.GroupFileTable.Active());
     EXPECT_FALSE(dm.dbTambra.Connected());
     EXPECT_THROW(dm.DocumentTable.Open(), EDatabaseError);

@@ -1,7 +1,11 @@
 #pragma once
 // Random test images of every pixel format, for comparing fast paths with the
-// plain per-pixel definitions.
+// plain per-pixel definitions. Two kinds, for two kinds of check:
+// FillRandomImage gives clean images (zero row padding, a fixed resolution),
+// RandomImage gives images as files bring them (garbage in the padding).
 #include "image/dibgraphic.h"
+#include "image/palettes.h"
+#include "tests/support/allformats.h"
 
 #include <random>
 
@@ -27,4 +31,22 @@ inline void FillRandomImage(TDibGraphic &image, int width, int height, TImageFor
         }
 }
 
-constexpr TImageFormat kAllFormats[] = {ifBlackWhite, ifGray16, ifGray256, ifColor16, ifColor256, ifRgb24};
+// An image with random pixels, random bits in the row padding (files bring
+// such padding along), a random palette and a random resolution.
+inline void RandomImage(TDibGraphic &image, int width, int height, TImageFormat format, std::mt19937 &rng)
+{
+    TMaxLogPalette palette{};
+    const TMaxLogPalette *pal = nullptr;
+    if (format != ifRgb24) {
+        palette = DefaultPalette(format);
+        // Colour palettes get random entries: the nearest-colour searches then
+        // have real work to do. Grey formats keep their grey ramps.
+        if (format == ifColor16 || format == ifColor256)
+            for (int i = 0; i < palette.palNumEntries; ++i)
+                palette.palPalEntry[i] = {uint8_t(rng()), uint8_t(rng()), uint8_t(rng()), 0};
+        pal = &palette;
+    }
+    image.NewImage(width, height, format, pal, uint16_t(72 + rng() % 600), uint16_t(72 + rng() % 600));
+    for (size_t i = 0; i < image.ImageSize(); ++i)
+        image.Bits()[i] = uint8_t(rng());
+}

@@ -54,7 +54,7 @@ TEST(ConvolutionTest, EqualsThePerPixelDefinitionOnRandomImages)
                 SCOPED_TRACE(testing::Message()
                              << f.name << ", " << ImageFormatDescription(format) << ", " << size.w << " x " << size.h);
                 TDibGraphic source, expected, actual;
-                reference::RandomImage(source, size.w, size.h, format, rng);
+                RandomImage(source, size.w, size.h, format, rng);
                 const std::unique_ptr<TConvolutionTransform> t = f.make();
                 std::vector<int> seen;
                 t->OnProgress = [&seen](TImageTransform *, uint8_t p) { seen.push_back(p); };
@@ -134,7 +134,7 @@ TEST(ConvolutionTest, NarrowImagesAreCopiedAndPaletteImagesBecomeTrueColour)
         for (TImageFormat format : kAllFormats) {
             SCOPED_TRACE(testing::Message() << ImageFormatDescription(format) << " " << size.w << " x " << size.h);
             TDibGraphic source, dest;
-            reference::RandomImage(source, size.w, size.h, format, rng);
+            RandomImage(source, size.w, size.h, format, rng);
             TEmbossTransform t;
             int reports = 0;
             t.OnProgress = [&](TImageTransform *, uint8_t) { ++reports; };
@@ -159,7 +159,7 @@ TEST(ConvolutionTest, EveryDivisorEqualsThePlainDivision)
 {
     std::mt19937 rng(127);
     TDibGraphic source;
-    reference::RandomImage(source, 40, 5, ifRgb24, rng);
+    RandomImage(source, 40, 5, ifRgb24, rng);
     std::uniform_int_distribution<int> weight(-128, 127);
     for (int divisor = 1; divisor <= 127; ++divisor) {
         SCOPED_TRACE(testing::Message() << "divisor " << divisor);

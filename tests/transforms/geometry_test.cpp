@@ -92,7 +92,7 @@ TEST(GeometryTest, EqualsThePerPixelDefinitionOnRandomImages)
                 if (c.minWidth > size.w || c.minHeight > size.h)
                     continue; // a crop that would leave nothing: see CropTest
                 TDibGraphic source;
-                reference::RandomImage(source, size.w, size.h, format, rng);
+                RandomImage(source, size.w, size.h, format, rng);
                 TDibGraphic expected, actual;
                 reference::Progress p;
                 c.reference(source, expected, p);
@@ -109,7 +109,7 @@ TEST(GeometryTest, EqualsThePerPixelDefinitionOnRandomImages)
 void CleanRandomImage(TDibGraphic &image, Size size, TImageFormat format, std::mt19937 &rng)
 {
     TDibGraphic noisy;
-    reference::RandomImage(noisy, size.w, size.h, format, rng);
+    RandomImage(noisy, size.w, size.h, format, rng);
     image.NewImage(size.w, size.h, format, format == ifRgb24 ? nullptr : &noisy.LogPalette(), 300, 300);
     for (int y = 0; y < size.h; ++y)
         for (int x = 0; x < size.w; ++x)

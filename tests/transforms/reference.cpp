@@ -330,44 +330,4 @@ void Convolve(const TDibGraphic &source, TDibGraphic &dest, const std::array<int
     p.Report(100, 0, 100);
 }
 
-void RandomImage(TDibGraphic &image, int width, int height, TImageFormat format, std::mt19937 &rng)
-{
-    TMaxLogPalette palette{};
-    const TMaxLogPalette *pal = nullptr;
-    if (format != ifRgb24) {
-        palette = DefaultPalette(format);
-        // Colour palettes get random entries: the nearest-colour searches then
-        // have real work to do. Grey formats keep their grey ramps.
-        if (format == ifColor16 || format == ifColor256)
-            for (int i = 0; i < palette.palNumEntries; ++i)
-                palette.palPalEntry[i] = {uint8_t(rng()), uint8_t(rng()), uint8_t(rng()), 0};
-        pal = &palette;
-    }
-    image.NewImage(width, height, format, pal, uint16_t(72 + rng() % 600), uint16_t(72 + rng() % 600));
-    for (size_t i = 0; i < image.ImageSize(); ++i)
-        image.Bits()[i] = uint8_t(rng());
-}
-
 } // namespace reference
-
-::testing::AssertionResult SameImage(const TDibGraphic &expected, const TDibGraphic &actual)
-{
-    if (expected.Width() != actual.Width() || expected.Height() != actual.Height())
-        return ::testing::AssertionFailure() << "size " << actual.Width() << " x " << actual.Height() << ", expected "
-                                             << expected.Width() << " x " << expected.Height();
-    if (expected.ImageFormat() != actual.ImageFormat())
-        return ::testing::AssertionFailure()
-               << "format " << int(actual.ImageFormat()) << ", expected " << int(expected.ImageFormat());
-    if (std::memcmp(&expected.LogPalette(), &actual.LogPalette(), sizeof(TMaxLogPalette)) != 0)
-        return ::testing::AssertionFailure() << "palettes differ";
-    if (expected.XPelsPerMeter() != actual.XPelsPerMeter() || expected.YPelsPerMeter() != actual.YPelsPerMeter())
-        return ::testing::AssertionFailure() << "resolutions differ";
-    if (expected.ImageSize() != actual.ImageSize())
-        return ::testing::AssertionFailure() << "pixel memory sizes differ";
-    for (size_t i = 0; i < expected.ImageSize(); ++i)
-        if (expected.Bits()[i] != actual.Bits()[i])
-            return ::testing::AssertionFailure()
-                   << "pixel byte " << i << " (row " << i / size_t(expected.BytesPerLine()) << " from the bottom) is "
-                   << int(actual.Bits()[i]) << ", expected " << int(expected.Bits()[i]);
-    return ::testing::AssertionSuccess();
-}

@@ -3,6 +3,9 @@
 // image's own pixel operations, in the order the definitions give, with the
 // same progress calls. The row-level versions in transforms/ must produce the
 // very same images, palettes and progress.
+#include "tests/support/allformats.h"
+#include "tests/support/randomimage.h"
+#include "tests/support/sameimage.h"
 #include "transforms/transform.h"
 
 #include <array>
@@ -37,14 +40,4 @@ void Gray(const TDibGraphic &source, TDibGraphic &dest, double wr, double wg, do
 void Convolve(const TDibGraphic &source, TDibGraphic &dest, const std::array<int8_t, 9> &kernel, int8_t divisor,
               Progress &p);
 
-// An image with random pixels, random bits in the row padding (files bring
-// such padding along), a random palette and a random resolution.
-void RandomImage(TDibGraphic &image, int width, int height, TImageFormat format, std::mt19937 &rng);
-
 } // namespace reference
-
-// gtest helpers: same size, format, palette, resolution and every byte of the
-// pixel memory.
-::testing::AssertionResult SameImage(const TDibGraphic &expected, const TDibGraphic &actual);
-
-inline const TImageFormat kAllFormats[] = {ifBlackWhite, ifGray16, ifGray256, ifColor16, ifColor256, ifRgb24};

@@ -89,7 +89,7 @@ TEST(ToneTest, EqualsThePerPixelDefinitionOnRandomImages)
                 SCOPED_TRACE(testing::Message()
                              << c.name << ", " << ImageFormatDescription(format) << ", " << size.w << " x " << size.h);
                 TDibGraphic source;
-                reference::RandomImage(source, size.w, size.h, format, rng);
+                RandomImage(source, size.w, size.h, format, rng);
                 TDibGraphic expected, actual, inPlace;
                 reference::Progress p;
                 c.reference(source, expected, p);
@@ -112,7 +112,7 @@ TEST(NegativeTest, TwiceRestoresEveryFormatAndPaletteColourImagesChangeOnlyTheir
     for (TImageFormat format : kAllFormats) {
         SCOPED_TRACE(ImageFormatDescription(format));
         TDibGraphic original, g;
-        reference::RandomImage(original, 11, 5, format, rng);
+        RandomImage(original, 11, 5, format, rng);
         g.Assign(&original);
         TNegativeTransform t;
         t.Apply(g);

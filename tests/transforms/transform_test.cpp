@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "tests/support/throws.h"
+
 #include "transforms/transform.h"
 
 #include <vector>
@@ -53,12 +55,8 @@ TEST(ImageTransformTest, BaseApplyOnDestNamesTheMethodAndTheClass)
     TImageTransform t;
     TDibGraphic src, dst;
     src.NewImage(4, 4, ifRgb24, nullptr, 96, 96);
-    try {
-        t.ApplyOnDest(src, dst);
-        FAIL() << "no exception";
-    } catch (const EVantrelError &e) {
-        EXPECT_STREQ(e.what(), "Method \"ApplyOnDest\" not implemented for TImageTransform class");
-    }
+    EXPECT_TRUE(Throws<EVantrelError>([&] { t.ApplyOnDest(src, dst); },
+                                      "Method \"ApplyOnDest\" not implemented for TImageTransform class"));
 }
 
 TEST(ImageTransformTest, BaseApplyRaisesAndLeavesTheImage)

@@ -82,7 +82,7 @@ protected:
     {
         std::mt19937 rng(seed);
         auto page = std::make_unique<TDibGraphic>();
-        reference::RandomImage(*page, w, h, format, rng);
+        RandomImage(*page, w, h, format, rng);
         return page;
     }
     // Random pixels on the format's own default palette, so that a grey

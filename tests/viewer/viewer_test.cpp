@@ -13,7 +13,7 @@
 
 #include "formats/tiff/tiffgraphic.h"
 #include "image/registry.h"
-#include "print/updown.h"
+#include "platform/ui/updown.h"
 #include "tests/viewer/viewertest.h"
 
 namespace {

@@ -5,7 +5,9 @@
 //   borvane-admin backup [FOLDER]   backs FOLDER/TAMBRA.GDB up into FOLDER/TAMBRA.GBK
 //   borvane-admin restore [FOLDER]  rebuilds FOLDER/TAMBRA.GDB from FOLDER/TAMBRA.GBK
 //   borvane-admin empty [FOLDER]    deletes every cabinet, folder, page and file
-//   borvane-admin --server HOST[/PORT]:DATABASE create|backup|restore|empty ...
+//   borvane-admin verify BACKUP     proves a backup against its manifest by a trial restore
+//   borvane-admin check [FOLDER]    the engine's validation of FOLDER/TAMBRA.GDB (verifycommands.h)
+//   borvane-admin --server HOST[/PORT]:DATABASE create|backup|restore|empty|check ...
 //                                   the same on a Firebird server (servercommands.h)
 //
 // Without FOLDER the commands work on the archive the program opens
@@ -31,6 +33,7 @@
 #include "store/maintenance.h"
 #include "tools/borvane-admin/servercommands.h"
 #include "tools/borvane-admin/usage.h"
+#include "tools/borvane-admin/verifycommands.h"
 
 namespace {
 
@@ -83,12 +86,17 @@ int RunMaintenance(const QString &command, const QString &folder)
     db.Path = programFolder + QLatin1String(kDatabaseFileName);
     if (command == QLatin1String("backup")) {
         TIBBackupService service;
-        BackupDatabase(service, db, programFolder, PrintReport());
-        std::printf("backed up %s into %s%s\n", qPrintable(db.Path), qPrintable(programFolder), kBackupFileName);
+        const TBackupResult r = BackupDatabase(service, db, programFolder, PrintReport());
+        std::printf("backed up %s into %s\nmanifest: %s (SHA-256 %s)\n", qPrintable(db.Path), qPrintable(r.Backup),
+                    qPrintable(r.Manifest), r.Proof.Sha256.constData());
     } else if (command == QLatin1String("restore")) {
         TIBRestoreService service;
-        RestoreDatabase(service, db, programFolder, PrintReport());
+        const TRestoreResult r = RestoreDatabase(service, db, programFolder, PrintReport());
         std::printf("restored %s from %s%s\n", qPrintable(db.Path), qPrintable(programFolder), kBackupFileName);
+        if (!r.KeptArchive.isEmpty())
+            std::printf("the replaced archive is kept as %s\n", qPrintable(r.KeptArchive));
+        for (const QString &w : r.Warnings)
+            std::printf("warning: %s\n", qPrintable(w));
     } else {
         TIBStoredProc clearAllData(&db);
         clearAllData.StoredProcName = QStringLiteral("CLEARALLDATA");
@@ -132,14 +140,20 @@ int Run(int argc, char **argv)
         }
         if (!server.isEmpty())
             return RunServerCommand(server, args);
-        const bool local = args[0] == QLatin1String("create") || args[0] == QLatin1String("backup")
-                           || args[0] == QLatin1String("restore") || args[0] == QLatin1String("empty");
-        if (!local || args.size() > 2)
+        if (args[0] == QLatin1String("verify"))
+            return RunVerify(args.mid(1));
+        // The commands on a folder's archive; without the folder, the program's.
+        const bool onFolder = args[0] == QLatin1String("create") || args[0] == QLatin1String("backup")
+                              || args[0] == QLatin1String("restore") || args[0] == QLatin1String("empty")
+                              || args[0] == QLatin1String("check");
+        if (!onFolder || args.size() > 2)
             return Usage();
         const bool create = args[0] == QLatin1String("create");
         const QString folder = args.size() == 2 ? args[1] : DefaultFolder(create);
         if (create)
             return Create(folder);
+        if (args[0] == QLatin1String("check"))
+            return RunCheckLocal({folder});
         return RunMaintenance(args[0], folder);
     } catch (const std::exception &e) {
         std::fprintf(stderr, "borvane-admin: %s\n", e.what());

@@ -8,13 +8,17 @@ const TUsage kAdminUsage{
         {"backup [FOLDER]", "back FOLDER/TAMBRA.GDB up into FOLDER/TAMBRA.GBK"},
         {"restore [FOLDER]", "rebuild FOLDER/TAMBRA.GDB from FOLDER/TAMBRA.GBK"},
         {"empty [FOLDER]", "delete every cabinet, folder, page and file"},
+        {"check [FOLDER]", "the engine's validation of FOLDER/TAMBRA.GDB"},
+        {"verify BACKUP [--verbose]", "prove a backup against its manifest by a trial restore"},
         {"--server S create", "make the archive S on a Firebird server"},
-        {"--server S backup FILE", "back S up into FILE on the server"},
-        {"--server S restore FILE NEWDATABASE", "rebuild FILE into NEWDATABASE on the server"},
+        {"--server S backup FILE [--verbose]", "back S up into FILE on the server"},
+        {"--server S restore FILE NEWDATABASE [--verbose]", "rebuild FILE into NEWDATABASE on the server"},
         {"--server S empty", "delete everything in the archive S"},
+        {"--server S check", "the engine's validation of the archive S"},
     },
     {
         {"--server HOST[/PORT]:DATABASE", "work on the archive S on a Firebird server"},
+        {"--verbose", "print the service's whole report"},
     },
     "Without FOLDER the command works on the archive the program opens: the\n"
     "folder named by Folder= in the [Archive] group of ~/.config/Borvane/Borvane.conf,\n"

@@ -18,12 +18,11 @@
 #include "platform/core/commandline.h"
 #include "tools/borvane-img/operations.h"
 #include "tools/borvane-img/runtimedir.h"
+#include "tools/borvane-img/scancommand.h"
 
 #include <QString>
 
 #include <QGuiApplication>
-
-#include "scan/scancommand.h"
 
 #include <cstdio>
 #include <cstring>

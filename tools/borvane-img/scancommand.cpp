@@ -1,4 +1,4 @@
-#include "scan/scancommand.h"
+#include "tools/borvane-img/scancommand.h"
 
 #include <cstdio>
 

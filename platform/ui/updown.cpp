@@ -1,4 +1,4 @@
-#include "print/updown.h"
+#include "platform/ui/updown.h"
 
 #include <QEvent>
 #include <QLineEdit>
