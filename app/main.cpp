@@ -15,6 +15,7 @@
 #include "app/application.h"
 #include "app/childwindows.h"
 #include "app/mainform.h"
+#include "app/pagereading.h"
 #include "app/serverlogin.h"
 #include "formats/formats.h"
 #include "formats/png/pnggraphic.h"
@@ -99,15 +100,20 @@ int main(int argc, char **argv)
         else
             QGuiApplication::restoreOverrideCursor();
     });
-    int rc;
+    int rc = 0;
     {
         TdmCenter dm;
         dm.Archive = archive;
-        TMainForm form(folder);
-        form.setWindowTitle(MainWindowCaption(archive));
-        WireChildWindows(form);
-        form.showMaximized();
-        rc = app.exec();
+        // A refused server log-in asks again; Cancel ends the program here,
+        // before any window shows an archive that is not open.
+        if (ConnectServerArchive(dm)) {
+            TMainForm form(folder);
+            form.setWindowTitle(MainWindowCaption(dm.Archive));
+            WireChildWindows(form);
+            form.showMaximized();
+            TPageReading reading(dm, form); // stops before the window and the data module go
+            rc = app.exec();
+        }
         // The main window goes first (its destructor removes the temporary
         // copies), then the data module, which posts pending edits.
     }

@@ -182,6 +182,8 @@ void TMainForm::BuildMenu()
     mnuEdit = menuBar()->addMenu(QStringLiteral("แ&ก้ไข"));
     add(mnuEdit, mnuEditCabinet, "mnuEditCabinet", QStringLiteral("แก้ไขชื่อตู้เก็บเอกสาร"), &TMainForm::mnuEditCabinetClick);
     add(mnuEdit, mnuEditDocument, "mnuEditDocument", QStringLiteral("แก้ไขข้อมูลแฟ้มเอกสาร"), &TMainForm::EditDocBtnClick);
+    add(mnuEdit, mnuExportPdf, "mnuExportPdf", QStringLiteral("ส่งออกแฟ้มเอกสารเป็น PDF ..."),
+        &TMainForm::mnuExportPdfClick);
     mnuEdit->addSeparator();
     add(mnuEdit, mnuDeleteCabinet, "mnuDeleteCabinet", QStringLiteral("ทำลายตู้เก็บเอกสาร"),
         &TMainForm::mnuDeleteCabinetClick);
@@ -263,17 +265,25 @@ void TMainForm::EditDocBtnClick()
         ShowMessage(QStringLiteral("ไม่มีแฟ้มเอกสารให้แก้ไข"));
         return;
     }
-    if (dm.DocumentTableISPASSWD->AsString() == QLatin1String("Y")) {
-        QString typed;
-        if (!AskPassword(typed))
-            return;
-        if (typed != dm.DocumentTablePASSWD->AsString()) {
-            MessageDlg(QStringLiteral("รหัสผ่านไม่ถูกต้อง"), mtWarning, {mrOk});
-            return;
-        }
-    }
+    if (!FolderPasswordGiven())
+        return;
     dm.DocumentTable.Edit();
     ShowDocumentForm();
+}
+
+bool TMainForm::FolderPasswordGiven()
+{
+    TdmCenter &dm = *dmCenter;
+    if (dm.DocumentTableISPASSWD->AsString() != QLatin1String("Y"))
+        return true;
+    QString typed;
+    if (!AskPassword(typed))
+        return false;
+    if (typed != dm.DocumentTablePASSWD->AsString()) {
+        MessageDlg(QStringLiteral("รหัสผ่านไม่ถูกต้อง"), mtWarning, {mrOk});
+        return false;
+    }
+    return true;
 }
 
 void TMainForm::DocumentDBGridDblClick()
@@ -304,13 +314,18 @@ void TMainForm::ExitBtnClick() { close(); }
 void TMainForm::mnuInsertCabinetClick()
 {
     TdmCenter &dm = *dmCenter;
+    // A row whose name was refused before gives way to this one instead of
+    // being posted, and refused, again.
+    DropRefusedCabinetRow();
     QString name = QStringLiteral("กรุณาระบุชื่อตู้ที่ต้องการ");
     if (!InputQuery(QStringLiteral("เพิ่มตู้เก็บเอกสาร"), QStringLiteral("ชื่อตู้ใบนี้"), name))
         return;
     dm.GroupFileTable.Insert();
-    QString stored = cutName(name);
+    // Blanks around a name are not part of it: a name of blanks only is
+    // refused like an empty one.
+    QString stored = cutName(name.trimmed());
     dm.GroupFileTableDESCRIPT->SetAsString(stored);
-    dm.GroupFileTable.Post();
+    PostCabinetName();
     // Reopened so the list is sorted again; the new cabinet is found by the
     // name as stored (a longer typed name would never be found).
     dm.GroupFileTable.Close();
@@ -321,6 +336,7 @@ void TMainForm::mnuInsertCabinetClick()
 void TMainForm::mnuEditCabinetClick()
 {
     TdmCenter &dm = *dmCenter;
+    DropRefusedCabinetRow();
     if (dm.GroupFileTable.IsEmpty()) {
         MessageDlg(QStringLiteral("ไม่มีตู้เอกสารให้แก้ไขชื่อ"), mtInformation, {mrOk});
         return;
@@ -329,8 +345,29 @@ void TMainForm::mnuEditCabinetClick()
     if (!InputQuery(QStringLiteral("แก้ไขชื่อตู้เก็บเอกสาร"), QStringLiteral("เปลี่ยนเป็นชื่อ"), name))
         return;
     dm.GroupFileTable.Edit();
-    dm.GroupFileTableDESCRIPT->SetAsString(cutName(name));
-    dm.GroupFileTable.Post();
+    dm.GroupFileTableDESCRIPT->SetAsString(cutName(name.trimmed()));
+    PostCabinetName();
+}
+
+void TMainForm::PostCabinetName()
+{
+    try {
+        dmCenter->GroupFileTable.Post();
+    } catch (...) {
+        // The refused row stays in editing, with the cursor on its name in the
+        // list (Esc there drops it), and the next Add or rename drops it.
+        GroupFileDBGrid->setFocus();
+        GroupFileDBGrid->setCurrentIndex(
+            GroupFileDBGrid->Model()->index(std::max(0, dmCenter->GroupFileTable.RecNo() - 1), 0));
+        throw;
+    }
+}
+
+void TMainForm::DropRefusedCabinetRow()
+{
+    TDataSet &cabinets = dmCenter->GroupFileTable;
+    if (cabinets.State() == dsInsert || cabinets.State() == dsEdit)
+        cabinets.Cancel();
 }
 
 namespace {

@@ -46,7 +46,7 @@ public:
     // Menu.
     QMenu *mnuAdd, *mnuEdit, *mnuSearch, *mnuSpecial;
     QAction *mnuInsertCabinet, *mnuInsertDocument, *mnuExit;
-    QAction *mnuEditCabinet, *mnuEditDocument, *mnuDeleteCabinet, *mnuDeleteDocument;
+    QAction *mnuEditCabinet, *mnuEditDocument, *mnuExportPdf, *mnuDeleteCabinet, *mnuDeleteDocument;
     QAction *N1, *N2, *N6, *N7;
     QAction *N8, *mnuAbout, *mnuBackup, *mnuRestore, *mnuDeleteAll;
     // F5: re-lists cabinets and folders, so what other desks on a shared
@@ -71,6 +71,10 @@ public:
     void mnuEditCabinetClick();
     void mnuDeleteCabinetClick();
     void mnuDeleteDocumentClick();
+    void mnuExportPdfClick(); // exportpdfmenu.cpp
+    // The current folder's password, asked when it has one; false when it
+    // was not given (cancelled, or wrong: then said so).
+    bool FolderPasswordGiven();
     void N1Click();
     void N2Click();
     void N6Click();
@@ -90,6 +94,11 @@ private:
     void BuildLists();
     void BuildMenu();
     void ShowDocumentForm();
+    // Posts the cabinet row being named; a refused name leaves the row in
+    // editing with the list's cursor on it, and raises.
+    void PostCabinetName();
+    // Cancels a cabinet row left in editing by a refused name.
+    void DropRefusedCabinetRow();
 
     QString programFolder_;
     bool shown_ = false;

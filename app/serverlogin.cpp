@@ -6,11 +6,20 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-TServerLoginForm::TServerLoginForm(const TArchiveChoice &archive, QWidget *parent) : QDialog(parent)
+#include "store/dmcenter.h"
+
+TServerLoginForm::TServerLoginForm(const TArchiveChoice &archive, const QString &reason, QWidget *parent)
+    : QDialog(parent)
 {
     setObjectName(QStringLiteral("ServerLoginForm"));
     setWindowTitle(QStringLiteral("Borvane"));
     auto *layout = new QFormLayout(this);
+    lblReason = new QLabel(reason.isEmpty() ? QString() : LoginRefusedText() + QLatin1Char('\n') + reason, this);
+    lblReason->setObjectName(QStringLiteral("lblReason"));
+    lblReason->setWordWrap(true);
+    lblReason->setMinimumWidth(360);
+    lblReason->setVisible(!reason.isEmpty());
+    layout->addRow(lblReason);
     layout->addRow(new QLabel(QStringLiteral("เซิร์ฟเวอร์"), this), new QLabel(archive.DisplayName(), this));
     edtUserName = new QLineEdit(archive.UserName, this);
     edtUserName->setObjectName(QStringLiteral("edtUserName"));
@@ -26,9 +35,14 @@ TServerLoginForm::TServerLoginForm(const TArchiveChoice &archive, QWidget *paren
     (archive.UserName.isEmpty() ? edtUserName : edtPassword)->setFocus();
 }
 
-bool AskServerLogin(TArchiveChoice &archive, QWidget *parent)
+QString LoginRefusedText()
 {
-    TServerLoginForm form(archive, parent);
+    return QStringLiteral("เข้าใช้เซิร์ฟเวอร์ไม่ได้ โปรดตรวจชื่อผู้ใช้และรหัสผ่านแล้วลองอีกครั้ง");
+}
+
+bool AskServerLogin(TArchiveChoice &archive, QWidget *parent, const QString &reason)
+{
+    TServerLoginForm form(archive, reason, parent);
     if (form.exec() != QDialog::Accepted)
         return false;
     archive.UserName = form.edtUserName->text().trimmed();
@@ -41,4 +55,19 @@ QString MainWindowCaption(const TArchiveChoice &archive)
     // The window system shows "TITLE — Borvane" for any other title, so a
     // server archive's name alone reads "filer:borvane — Borvane".
     return archive.IsLocal() ? QStringLiteral("Borvane") : archive.DisplayName();
+}
+
+bool ConnectServerArchive(TdmCenter &dm)
+{
+    if (dm.Archive.IsLocal())
+        return true;
+    for (;;) {
+        try {
+            dm.dbTambra.Connect();
+            return true;
+        } catch (const std::exception &e) {
+            if (!AskServerLogin(dm.Archive, nullptr, QString::fromUtf8(e.what())))
+                return false;
+        }
+    }
 }

@@ -45,6 +45,7 @@ tool_version() {
     vips) vips --version 2>/dev/null | head -1 ;;
     pillow) "${PYTHON:-/usr/bin/python3}" -c 'import PIL; print("Pillow", PIL.__version__)' 2>/dev/null ;;
     gbak) gbak -z 2>/dev/null | head -1 ;;
+    isql-fb) isql-fb -z </dev/null 2>/dev/null | head -1 ;;
     scanimage) scanimage --version 2>/dev/null | head -1 ;;
     perf) perf --version 2>/dev/null | head -1 ;;
     *) "$1" --version 2>/dev/null | head -1 ;;

@@ -32,3 +32,21 @@ std::unique_ptr<TDibGraphic> LoadGraphicFile(const QString &fileName, int imageI
     graphic->LoadFromBitmapHandle(picture);
     return graphic;
 }
+
+int VisitGraphicFileImages(const QString &fileName, const std::function<void(int, const TDibGraphic &)> &visit)
+{
+    if (!GraphicClassForFile(fileName)) {
+        visit(1, *LoadGraphicFile(fileName, 1));
+        return 1;
+    }
+    TFileStream stream(fileName, TFileStream::fmOpenRead);
+    const std::unique_ptr<TDibGraphic> graphic = CreateGraphicForFile(fileName);
+    const int count = graphic->GetImageCount(stream);
+    for (int i = 1; i <= count; ++i) {
+        stream.SetPosition(0);
+        graphic->ImageIndex = i;
+        graphic->LoadFromStream(stream);
+        visit(i, *graphic);
+    }
+    return count;
+}

@@ -9,6 +9,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 // The number of images in the file: what its registered class counts, 1 for
@@ -21,3 +22,10 @@ int GraphicFileImageCount(const QString &fileName);
 // limit into a plain TDibGraphic; what they cannot read raises
 // EInvalidGraphic "<file name>: <reader's reason>".
 std::unique_ptr<TDibGraphic> LoadGraphicFile(const QString &fileName, int imageIndex);
+
+// Reads the images of the file one after the other, each handed to visit with
+// its index (from 1) and dropped before the next is read, and answers their
+// number. The file is opened once and all its images are read by one
+// graphic, so a reader that indexes its file (TIFF) walks it once. Raises as
+// GraphicFileImageCount and LoadGraphicFile.
+int VisitGraphicFileImages(const QString &fileName, const std::function<void(int, const TDibGraphic &)> &visit);

@@ -1,6 +1,7 @@
 #include "formats/icongraphic.h"
 
 #include "image/exchange.h"
+#include "image/pixels.h"
 #include "image/registry.h"
 #include "platform/core/littleendian.h"
 
@@ -112,7 +113,7 @@ QImage DecodeDib(const Entry &e)
             switch (bits) {
             case 1:
             case 4:
-            case 8: c = table[PackedIndex(row, x, bits)]; break;
+            case 8: c = table[pixels::PackedIndex(row, x, bits)]; break;
             case 16: {
                 const int v = GetLE16(row + 2 * x); // 5-5-5
                 c = qRgb(((v >> 10) & 31) * 255 / 31, ((v >> 5) & 31) * 255 / 31, (v & 31) * 255 / 31);

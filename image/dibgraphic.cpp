@@ -1,5 +1,7 @@
 #include "image/dibgraphic.h"
 
+#include "image/pixels.h"
+
 #include <QCoreApplication>
 #include <QPainter>
 
@@ -30,36 +32,8 @@ std::string FrameMissing(int n)
 
 // One reader and one writer per bit depth, chosen once in NewImage, so pixel
 // access makes no per-pixel format test.
-uint32_t Read1(const uint8_t *row, int x) { return PackedIndex(row, x, 1); }
-uint32_t Read4(const uint8_t *row, int x) { return PackedIndex(row, x, 4); }
-uint32_t Read8(const uint8_t *row, int x) { return row[x]; }
-uint32_t Read24(const uint8_t *row, int x)
-{
-    const uint8_t *p = row + 3 * ptrdiff_t(x);
-    return Rgb(p[2], p[1], p[0]);
-}
-
-void Write1(uint8_t *row, int x, uint32_t v)
-{
-    const uint8_t mask = uint8_t(0x80 >> (x & 7));
-    if (v > 0)
-        row[x >> 3] |= mask;
-    else
-        row[x >> 3] &= uint8_t(~mask);
-}
-void Write4(uint8_t *row, int x, uint32_t v)
-{
-    uint8_t &b = row[x >> 1];
-    b = (x & 1) ? uint8_t((b & 0xF0) | (v & 0x0F)) : uint8_t((b & 0x0F) | ((v & 0x0F) << 4));
-}
-void Write8(uint8_t *row, int x, uint32_t v) { row[x] = uint8_t(v); }
-void Write24(uint8_t *row, int x, uint32_t v)
-{
-    uint8_t *p = row + 3 * ptrdiff_t(x);
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(v >> 8);
-    p[2] = uint8_t(v >> 16);
-}
+template <int Bits> uint32_t ReadPixel(const uint8_t *row, int x) { return pixels::Px<Bits>::Get(row, x); }
+template <int Bits> void WritePixel(uint8_t *row, int x, uint32_t v) { pixels::Px<Bits>::Set(row, x, v); }
 
 } // namespace
 
@@ -163,24 +137,10 @@ void TDibGraphic::NewImage(int width, int height, TImageFormat format, const TMa
         memory_ = std::make_unique<AlignedBlock>(size);
         bits_ = memory_->aligned;
 
-        switch (bits) {
-        case 1:
-            readPixel_ = Read1;
-            writePixel_ = Write1;
-            break;
-        case 4:
-            readPixel_ = Read4;
-            writePixel_ = Write4;
-            break;
-        case 8:
-            readPixel_ = Read8;
-            writePixel_ = Write8;
-            break;
-        default:
-            readPixel_ = Read24;
-            writePixel_ = Write24;
-            break;
-        }
+        pixels::WithBits(bits, [this](auto depth) {
+            readPixel_ = ReadPixel<depth()>;
+            writePixel_ = WritePixel<depth()>;
+        });
 
         // Copy the palette last: the caller may have passed our own LogPalette.
         TMaxLogPalette copy{};
@@ -274,6 +234,28 @@ void TDibGraphic::Assign(const TDibGraphic *source)
     SetYDotsPerInch(source->YDotsPerInch());
     FrameDelay = source->FrameDelay;
     std::memcpy(bits_, source->Bits(), ImageSize());
+}
+
+void TDibGraphic::TakeImage(TDibGraphic &source)
+{
+    if (&source == this)
+        return;
+    FreeImage();
+    // The source's painter draws into the block that moves: it goes first.
+    source.canvas_.reset();
+    source.canvasImage_.reset();
+    memory_ = std::move(source.memory_);
+    bits_ = source.bits_;
+    format_ = source.format_;
+    info_ = source.info_;
+    logPalette_ = source.logPalette_;
+    bytesPerLine_ = source.bytesPerLine_;
+    readPixel_ = source.readPixel_;
+    writePixel_ = source.writePixel_;
+    FrameDelay = source.FrameDelay;
+    if (bits_ && format_ != ifRgb24)
+        converter_ = std::make_unique<TRgbToPaletteConverter>(logPalette_);
+    source.FreeImage();
 }
 
 void TDibGraphic::LoadFromStream(TStream &stream)

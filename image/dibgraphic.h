@@ -24,6 +24,7 @@
 #include "image/imageerror.h"
 #include "image/layout.h"
 #include "image/memorylimit.h"
+#include "image/nearestcolour.h"
 #include "image/palettes.h"
 #include "image/resolution.h"
 #include "image/stream.h"
@@ -144,6 +145,10 @@ public:
     // nullptr or an image of any class: copies pixels, palette, resolution and
     // FrameDelay (not frames). An empty source leaves this image empty.
     virtual void Assign(const TDibGraphic *source);
+    // What Assign copies (pixels, format, palette, resolution, FrameDelay),
+    // moved from source without a copy; source is left empty. Frames stay
+    // where they are.
+    void TakeImage(TDibGraphic &source);
 
     // ---- platform exchange (image/draw.cpp, image/exchange.cpp)
     // Paints the whole image into rect: an unscaled copy when rect has the

@@ -55,19 +55,6 @@ const char *ImageFormatDescription(TImageFormat format);
 int BytesPerLine(int width, int bitsPerPixel);
 // Exchanges the first and third byte of each of the byteCount / 3 triples.
 void SwapRedBlue(void *buffer, size_t byteCount);
-// Size of a palette record with n entries: 4 + 4 * n.
-constexpr size_t PaletteRecordSize(int n) { return 4 + 4 * size_t(n); }
-
-// Pixel x of a row of 1-, 4- or 8-bit palette indices (high bits first).
-inline uint8_t PackedIndex(const uint8_t *row, int x, int bitsPerPixel)
-{
-    switch (bitsPerPixel) {
-    case 1: return (row[x >> 3] >> (7 - (x & 7))) & 1;
-    case 4: return (x & 1) ? row[x >> 1] & 0x0F : row[x >> 1] >> 4;
-    default: return row[x];
-    }
-}
-
 // The palette as a colour table of `size` entries; entries past the
 // palette's own count are black.
 QList<QRgb> ColourTable(const TMaxLogPalette &palette, qsizetype size);

@@ -3,6 +3,39 @@
 #include <algorithm>
 #include <climits>
 
+TRgbToPaletteConverter::TRgbToPaletteConverter(const TMaxLogPalette &palette) : palette_(palette)
+{
+    for (Slot &slot : cache_)
+        slot = {0, -1};
+}
+
+int16_t TRgbToPaletteConverter::NearestIndex(uint32_t rgb)
+{
+    Slot &slot = cache_[rgb % kCacheSlots];
+    if (slot.index >= 0 && slot.colour == rgb) {
+        ++hits_;
+        return slot.index;
+    }
+    ++misses_;
+    const int r = (rgb >> 16) & 0xFF, g = (rgb >> 8) & 0xFF, b = rgb & 0xFF;
+    int32_t best = 2147483647;
+    int16_t answer = 0;
+    const int count = std::min<int>(palette_.palNumEntries, 256);
+    for (int i = 0; i < count; ++i) {
+        const TPaletteEntry &e = palette_.palPalEntry[i];
+        const int dr = r - e.peRed, dg = g - e.peGreen, db = b - e.peBlue;
+        const int32_t d = dr * dr + dg * dg + db * db;
+        if (d < best) {
+            best = d;
+            answer = int16_t(i);
+            if (d == 0)
+                break;
+        }
+    }
+    slot = {rgb, answer};
+    return answer;
+}
+
 TNearestColourTable::TNearestColourTable(const TMaxLogPalette &palette)
     : count_(std::min<int>(palette.palNumEntries, 256)), first_(32768, -1), size_(32768, 0)
 {
@@ -10,6 +43,11 @@ TNearestColourTable::TNearestColourTable(const TMaxLogPalette &palette)
         colours_[i][0] = palette.palPalEntry[i].peRed;
         colours_[i][1] = palette.palPalEntry[i].peGreen;
         colours_[i][2] = palette.palPalEntry[i].peBlue;
+        // An entry repeating an earlier one never wins: ties go to the lower
+        // index. A short palette padded with black holds hundreds of them.
+        repeated_[i] = false;
+        for (int j = 0; j < i && !repeated_[i]; ++j)
+            repeated_[i] = std::equal(colours_[i], colours_[i] + 3, colours_[j]);
     }
 }
 
@@ -34,7 +72,7 @@ void TNearestColourTable::Build(int cell)
     uint8_t order[256];
     int n = 0;
     for (int i = 0; i < count_; ++i)
-        if (nearest[i] <= bestFarthest)
+        if (nearest[i] <= bestFarthest && !repeated_[i])
             order[n++] = uint8_t(i);
     std::stable_sort(order, order + n, [&](uint8_t a, uint8_t b) { return nearest[a] < nearest[b]; });
     for (int k = 0; k < n; ++k) {

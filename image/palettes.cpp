@@ -1,4 +1,4 @@
-// The default palettes of the palette formats and the nearest-colour finder.
+// The default palettes of the palette formats.
 #include "image/palettes.h"
 
 #include <algorithm>
@@ -100,39 +100,4 @@ void FillDefaultPalette256(TMaxLogPalette &palette)
     SetEntry(palette, 30, 227, 179, 179);
     SetEntry(palette, 85, 223, 182, 235);
     SetEntry(palette, 96, 182, 223, 182);
-}
-
-// ---------------------------------------------------------------- TRgbToPaletteConverter
-
-TRgbToPaletteConverter::TRgbToPaletteConverter(const TMaxLogPalette &palette) : palette_(palette)
-{
-    for (Slot &slot : cache_)
-        slot = {0, -1};
-}
-
-int16_t TRgbToPaletteConverter::NearestIndex(uint32_t rgb)
-{
-    Slot &slot = cache_[rgb % kCacheSlots];
-    if (slot.index >= 0 && slot.colour == rgb) {
-        ++hits_;
-        return slot.index;
-    }
-    ++misses_;
-    const int r = (rgb >> 16) & 0xFF, g = (rgb >> 8) & 0xFF, b = rgb & 0xFF;
-    int32_t best = 2147483647;
-    int16_t answer = 0;
-    const int count = std::min<int>(palette_.palNumEntries, 256);
-    for (int i = 0; i < count; ++i) {
-        const TPaletteEntry &e = palette_.palPalEntry[i];
-        const int dr = r - e.peRed, dg = g - e.peGreen, db = b - e.peBlue;
-        const int32_t d = dr * dr + dg * dg + db * db;
-        if (d < best) {
-            best = d;
-            answer = int16_t(i);
-            if (d == 0)
-                break;
-        }
-    }
-    slot = {rgb, answer};
-    return answer;
 }

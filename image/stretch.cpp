@@ -1,41 +1,38 @@
 #include "image/stretch.h"
 
 #include "image/nearestcolour.h"
+#include "image/pixels.h"
+#include "image/rowrunner.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <memory>
-#include <thread>
 
 namespace {
 
-uint32_t Opaque(uint8_t r, uint8_t g, uint8_t b) { return 0xFF000000u | Rgb(r, g, b); }
+constexpr uint32_t kOpaque = 0xFF000000u;
 
-// The pixels of one source row as colours: palette images through table,
-// true colour with alpha added.
-void ReadColours(const TDibGraphic &image, int y, const uint32_t *table, uint32_t alpha, uint32_t *out)
+uint32_t Opaque(uint8_t r, uint8_t g, uint8_t b) { return kOpaque | Rgb(r, g, b); }
+
+// Boxes of fewer pixels than this are averaged in 32 bits (255 * n < 2^24)
+// and divided through Reciprocal.
+constexpr int64_t kSmallBox = 65536;
+constexpr int kReciprocalShift = 40;
+
+// m with floor(x * m / 2^40) = floor(x / n) for every 0 <= x <= 255 * n,
+// n < 65536: m exceeds 2^40 / n by less than 1 / n, so x * m / 2^40 exceeds
+// x / n by less than 255 * n / 2^40 < 1 / n, less than the distance from x / n
+// to the next integer.
+uint64_t Reciprocal(uint64_t n) { return (uint64_t(1) << kReciprocalShift) / n + 1; }
+
+// RoundedMean of a small box through the reciprocal of n.
+inline uint8_t RoundedMeanBy(uint32_t sum, uint32_t n, uint64_t reciprocal)
 {
-    const uint8_t *row = image.ScanLine(y);
-    const int width = image.Width();
-    switch (image.BitmapInfo().bmiHeader.biBitCount) {
-    case 1:
-        for (int x = 0; x < width; ++x)
-            out[x] = table[(row[x >> 3] >> (7 - (x & 7))) & 1];
-        break;
-    case 4:
-        for (int x = 0; x < width; ++x)
-            out[x] = table[(x & 1) ? row[x >> 1] & 0x0F : row[x >> 1] >> 4];
-        break;
-    case 8:
-        for (int x = 0; x < width; ++x)
-            out[x] = table[row[x]];
-        break;
-    default:
-        for (int x = 0; x < width; ++x, row += 3)
-            out[x] = alpha | Rgb(row[2], row[1], row[0]);
-        break;
-    }
+    uint32_t q = uint32_t((uint64_t(sum) * reciprocal) >> kReciprocalShift);
+    const uint32_t twice = 2 * (sum - q * n);
+    if (twice > n || (twice == n && (q & 1)))
+        ++q;
+    return uint8_t(q);
 }
 
 // sum / n rounded to the nearest integer, halves to even, in integers.
@@ -76,25 +73,21 @@ void CopyIndexes(const TDibGraphic &source, TDibGraphic &dest)
         }
         previous = sy;
         const uint8_t *in = source.ScanLine(sy);
+        // Whole bytes of 1- and 4-bit rows are written, so the row's padding
+        // bits come out zero.
         switch (bits) {
         case 1:
             for (int x = 0; x < dw; x += 8) {
                 uint8_t byte = 0;
-                for (int k = 0; k < 8 && x + k < dw; ++k) {
-                    const int s = xs[size_t(x + k)];
-                    byte |= uint8_t(((in[s >> 3] >> (7 - (s & 7))) & 1) << (7 - k));
-                }
+                for (int k = 0; k < 8 && x + k < dw; ++k)
+                    byte |= uint8_t(pixels::Px<1>::Get(in, xs[size_t(x + k)]) << (7 - k));
                 out[x >> 3] = byte;
             }
             break;
         case 4:
             for (int x = 0; x < dw; ++x) {
-                const int s = xs[size_t(x)];
-                const uint8_t v = (s & 1) ? in[s >> 1] & 0x0F : in[s >> 1] >> 4;
-                if (x & 1)
-                    out[x >> 1] = uint8_t(out[x >> 1] | v);
-                else
-                    out[x >> 1] = uint8_t(v << 4);
+                const uint8_t v = uint8_t(pixels::Px<4>::Get(in, xs[size_t(x)]));
+                out[x >> 1] = (x & 1) ? uint8_t(out[x >> 1] | v) : uint8_t(v << 4);
             }
             break;
         case 8:
@@ -111,17 +104,6 @@ void CopyIndexes(const TDibGraphic &source, TDibGraphic &dest)
 
 } // namespace
 
-void ReadRowRgb(const TDibGraphic &image, int y, uint32_t *out)
-{
-    uint32_t table[256];
-    const TMaxLogPalette &pal = image.LogPalette();
-    for (int i = 0; i < 256; ++i) {
-        const TPaletteEntry &e = pal.palPalEntry[i];
-        table[i] = Rgb(e.peRed, e.peGreen, e.peBlue);
-    }
-    ReadColours(image, y, table, 0, out);
-}
-
 int TImageStretcher::NearestSource(int64_t srcSize, int64_t destSize, int64_t d)
 {
     return int(std::min((2 * d + 1) * srcSize / (2 * destSize), srcSize - 1));
@@ -137,13 +119,10 @@ void TImageStretcher::SourceBox(int64_t srcSize, int64_t destSize, int64_t d, in
 
 TImageStretcher::TImageStretcher(const TDibGraphic &source, int destWidth, int destHeight, TStretchMode mode, int left,
                                  int count)
-    : source_(source), destHeight_(destHeight), mode_(mode), row_(size_t(source.Width()))
+    : source_(source), destHeight_(destHeight), mode_(mode),
+      table_(pixels::ColourLookup(source.LogPalette(), source.LogPalette().palNumEntries, kOpaque)),
+      row_(size_t(source.Width()))
 {
-    const TMaxLogPalette &pal = source.LogPalette();
-    for (int i = 0; i < 256; ++i) {
-        const TPaletteEntry &e = pal.palPalEntry[i];
-        table_[i] = i < pal.palNumEntries ? Opaque(e.peRed, e.peGreen, e.peBlue) : Opaque(0, 0, 0);
-    }
     if (count < 0)
         count = destWidth - left;
     xFirst_.resize(size_t(count));
@@ -156,14 +135,27 @@ TImageStretcher::TImageStretcher(const TDibGraphic &source, int destWidth, int d
             SourceBox(source.Width(), destWidth, left + i, xFirst_[size_t(i)], xLast_[size_t(i)]);
         }
     }
-    if (mode == TStretchMode::Halftone)
+    if (mode != TStretchMode::Halftone)
+        return;
+    for (int i = 0; i < count; ++i)
+        widest_ = std::max(widest_, xLast_[size_t(i)] - xFirst_[size_t(i)]);
+    // The tallest box: destination row d covers the rows d * s / n up to
+    // (d + 1) * s / n, at least one.
+    const int64_t tallest = int64_t(source.Height()) / std::max(1, destHeight) + 1;
+    small24_ = source.ImageFormat() == ifRgb24 && count > 0 && int64_t(widest_) * tallest < kSmallBox;
+    if (small24_) {
+        sums32_.resize(size_t(source.Width()) * 3);
+        reciprocals_.resize(size_t(widest_) + 1);
+    } else {
         sums_.resize(size_t(source.Width()) * 3);
+    }
 }
 
 void TImageStretcher::LoadRow(int sourceY)
 {
     if (sourceY != loaded_) {
-        ReadColours(source_, sourceY, table_, 0xFF000000u, row_.data());
+        pixels::RowToColours(source_.ScanLine(sourceY), source_.Width(), source_.BitmapInfo().bmiHeader.biBitCount,
+                             table_.data(), kOpaque, row_.data());
         loaded_ = sourceY;
     }
 }
@@ -181,6 +173,10 @@ void TImageStretcher::Row(int y, uint32_t *out)
         return;
     int from, to;
     SourceBox(source_.Height(), destHeight_, y, from, to);
+    if (small24_) {
+        BoxRow24(from, to, out);
+        return;
+    }
     // Sum each source column over the box's rows first (blue, green, red),
     // then the columns of each box.
     const int lo = xFirst_.front(), hi = xLast_.back();
@@ -213,6 +209,42 @@ void TImageStretcher::Row(int y, uint32_t *out)
     }
 }
 
+void TImageStretcher::BoxRow24(int from, int to, uint32_t *out)
+{
+    // Each source column summed over the box's rows (blue, green, red, as
+    // the bytes lie), then the columns of each box.
+    const int lo = xFirst_.front(), hi = xLast_.back();
+    const size_t n = size_t(3 * (hi - lo));
+    uint32_t *sums = sums32_.data() + 3 * lo;
+    {
+        const uint8_t *row = source_.ScanLine(from) + 3 * lo;
+        for (size_t j = 0; j < n; ++j)
+            sums[j] = row[j];
+    }
+    for (int sy = from + 1; sy < to; ++sy) {
+        const uint8_t *row = source_.ScanLine(sy) + 3 * lo;
+        for (size_t j = 0; j < n; ++j)
+            sums[j] += row[j];
+    }
+    const uint32_t height = uint32_t(to - from);
+    for (int w = 1; w <= widest_; ++w)
+        reciprocals_[size_t(w)] = Reciprocal(uint64_t(w) * height);
+    const int count = Count();
+    for (int x = 0; x < count; ++x) {
+        const int first = xFirst_[size_t(x)], last = xLast_[size_t(x)];
+        const uint32_t *s = sums32_.data() + 3 * first;
+        uint32_t b = s[0], g = s[1], r = s[2];
+        for (int k = 1; k < last - first; ++k) {
+            b += s[3 * k];
+            g += s[3 * k + 1];
+            r += s[3 * k + 2];
+        }
+        const uint32_t boxPixels = uint32_t(last - first) * height;
+        const uint64_t m = reciprocals_[size_t(last - first)];
+        out[x] = Opaque(RoundedMeanBy(r, boxPixels, m), RoundedMeanBy(g, boxPixels, m), RoundedMeanBy(b, boxPixels, m));
+    }
+}
+
 void StretchImage(const TDibGraphic &source, TDibGraphic &dest, TStretchMode mode)
 {
     if (source.Empty() || dest.Empty())
@@ -223,27 +255,21 @@ void StretchImage(const TDibGraphic &source, TDibGraphic &dest, TStretchMode mod
     }
     const int width = dest.Width(), height = dest.Height();
     if (dest.ImageFormat() == ifRgb24) {
-        // Each half of the rows on its own thread, each with its own stretcher.
+        // Bands of rows on both cores, each with its own stretcher.
         auto band = [&](int first, int last) {
             TImageStretcher rows(source, width, height, mode);
             std::vector<uint32_t> colours(static_cast<size_t>(width));
             for (int y = first; y < last; ++y) {
                 rows.Row(y, colours.data());
-                uint8_t *out = dest.ScanLine(y);
-                for (int x = 0; x < width; ++x, out += 3) {
-                    out[0] = uint8_t(colours[size_t(x)]);
-                    out[1] = uint8_t(colours[size_t(x)] >> 8);
-                    out[2] = uint8_t(colours[size_t(x)] >> 16);
-                }
+                pixels::ColoursToBgr(colours.data(), width, dest.ScanLine(y));
             }
         };
-        if (int64_t(width) * height < 65536 || height < 2) {
-            band(0, height);
-        } else {
-            std::thread helper(band, height / 2, height);
-            band(0, height / 2); // nothing in here throws
-            helper.join();
-        }
+        const bool parallel = int64_t(width) * height >= 65536 && height >= 2;
+        const int bands = parallel ? std::min(height, 16) : 1;
+        RunChunks(
+            bands, parallel,
+            [&](int b) { band(int(int64_t(height) * b / bands), int(int64_t(height) * (b + 1) / bands)); },
+            [](int) {});
         return;
     }
     // Colours land on the nearest palette entry, as SetPixelRgb puts them.

@@ -16,6 +16,7 @@
 // least one pixel), each channel rounded half to even; a reduced page of thin
 // black strokes stays readable as grey instead of losing them.
 #include "image/dibgraphic.h"
+#include "image/pixels.h"
 
 #include <cstdint>
 #include <vector>
@@ -39,20 +40,24 @@ public:
 
 private:
     void LoadRow(int sourceY);
+    // Halftone of a true-colour source whose boxes hold fewer than 65536
+    // pixels (every zoom of a page): the same averages in 32-bit sums, with
+    // the divisions done as multiplications.
+    void BoxRow24(int from, int to, uint32_t *out);
 
     const TDibGraphic &source_;
     int destHeight_;
     TStretchMode mode_;
-    uint32_t table_[256];
+    pixels::TColourLookup table_;
     std::vector<int> xFirst_, xLast_;
     std::vector<uint32_t> row_;
     std::vector<uint64_t> sums_;
+    std::vector<uint32_t> sums32_;
+    std::vector<uint64_t> reciprocals_; // by box width, for the current row
+    int widest_ = 0;                    // widest box of the columns
+    bool small24_ = false;
     int loaded_ = -1;
 };
-
-// Row y (from the top) of an image as packed colours 0x00RRGGBB: what
-// GetPixelRgb gives for each of its pixels.
-void ReadRowRgb(const TDibGraphic &image, int y, uint32_t *out);
 
 // Stretches the whole of source onto the whole of dest, which already has its
 // size, format and palette; colours are matched to dest's palette (nearest

@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "formats/fileload.h"
+#include "image/pixels.h"
 #include "image/registry.h"
 #include "image/waitcursor.h"
 #include "platform/core/finally.h"
@@ -31,7 +32,8 @@ constexpr qint64 kMaxDisplayPixels = 36'000'000;
 // (a page of 1 bit stays 1 MB instead of 35 MB of RGB32, and the copy is a
 // row copy instead of a conversion). Qt converts only the painted part. The
 // 4-bit formats, which Qt has no layout for, become 8-bit indexes.
-QImage DisplayImage(const TDibGraphic &g)
+// A display image of width x height in the layout DisplayImage gives g.
+QImage DisplayImageLike(const TDibGraphic &g, int width, int height)
 {
     QImage::Format format;
     const int bits = g.BitmapInfo().bmiHeader.biBitCount;
@@ -41,7 +43,7 @@ QImage DisplayImage(const TDibGraphic &g)
     case 8: format = QImage::Format_Indexed8; break;
     default: format = QImage::Format_BGR888; break;
     }
-    QImage copy(g.Width(), g.Height(), format);
+    QImage copy(width, height, format);
     if (copy.isNull())
         return {};
     if (format != QImage::Format_BGR888) {
@@ -49,12 +51,20 @@ QImage DisplayImage(const TDibGraphic &g)
         // Indexes beyond a short palette show black, as the image's own pixels do.
         copy.setColorTable(ColourTable(pal, bits == 1 ? 2 : 1 << std::min(bits, 8)));
     }
+    return copy;
+}
+
+QImage DisplayImage(const TDibGraphic &g)
+{
+    QImage copy = DisplayImageLike(g, g.Width(), g.Height());
+    if (copy.isNull())
+        return {};
+    const int bits = g.BitmapInfo().bmiHeader.biBitCount;
     for (int y = 0; y < g.Height(); ++y) {
         const uint8_t *in = g.ScanLine(y);
         uint8_t *out = copy.scanLine(y);
         if (bits == 4) {
-            for (int x = 0; x < g.Width(); ++x)
-                out[x] = PackedIndex(in, x, 4);
+            pixels::RowToIndexBytes(in, g.Width(), 4, out);
         } else {
             std::memcpy(out, in, size_t(std::min<qsizetype>(copy.bytesPerLine(), g.BytesPerLine())));
         }
@@ -256,17 +266,25 @@ void TImageScrollBox::UpdateZoom()
     }
 }
 
+const TDibGraphic &TImageScrollBox::Shown() const
+{
+    return antiAliasedCopy_ ? *antiAliasedCopy_ : *graphic_;
+}
+
 void TImageScrollBox::BuildDisplayCopy()
 {
     display_ = QImage();
+    actualSize_ = false;
     displayZoom_ = zoom_;
-    TDibGraphic *source = antiAliasedCopy_ ? antiAliasedCopy_.get() : graphic_.get();
-    if (source->Empty())
+    const TDibGraphic &source = Shown();
+    if (source.Empty())
         return;
-    const int w = Scaled(source->Width(), zoom_);
-    const int h = Scaled(source->Height(), zoom_);
-    if (w == source->Width() && h == source->Height()) {
-        display_ = DisplayImage(*source);
+    const int w = Scaled(source.Width(), zoom_);
+    const int h = Scaled(source.Height(), zoom_);
+    if (w == source.Width() && h == source.Height()) {
+        // Painted from the image itself: a copy of a whole page would cost
+        // more than painting the part on screen.
+        actualSize_ = true;
     } else if (qint64(w) * h > kMaxDisplayPixels) {
         return;
     } else {
@@ -275,10 +293,43 @@ void TImageScrollBox::BuildDisplayCopy()
         TResizeTransform resize;
         resize.NewWidth = w;
         resize.NewHeight = h;
-        resize.ApplyOnDest(*source, zoomed);
+        resize.ApplyOnDest(source, zoomed);
         display_ = DisplayImage(zoomed);
     }
     ++displayBuilds_;
+}
+
+const QImage &TImageScrollBox::DisplayCopy() const
+{
+    if (actualSize_ && display_.isNull())
+        display_ = DisplayImage(Shown());
+    return display_;
+}
+
+void TImageScrollBox::PaintActualSize(QPainter &painter, const QRect &part, const QPoint &origin) const
+{
+    const TDibGraphic &source = Shown();
+    const QRect r = part.translated(-origin); // in image pixels
+    const int bits = source.BitmapInfo().bmiHeader.biBitCount;
+    // 1-bit rows are taken from the byte that holds the first pixel.
+    const int x0 = bits == 1 ? r.left() & ~7 : r.left();
+    QImage piece = DisplayImageLike(source, r.right() + 1 - x0, r.height());
+    if (piece.isNull())
+        return;
+    for (int y = 0; y < r.height(); ++y) {
+        const uint8_t *in = source.ScanLine(r.top() + y);
+        uint8_t *out = piece.scanLine(y);
+        switch (bits) {
+        case 1: std::memcpy(out, in + x0 / 8, size_t(pixels::PixelBytes(piece.width(), 1))); break;
+        case 4:
+            for (int x = 0; x < piece.width(); ++x)
+                out[x] = uint8_t(pixels::Px<4>::Get(in, x0 + x));
+            break;
+        case 8: std::memcpy(out, in + x0, size_t(piece.width())); break;
+        default: std::memcpy(out, in + 3 * ptrdiff_t(x0), size_t(piece.width()) * 3); break;
+        }
+    }
+    painter.drawImage(part.topLeft(), piece, QRect(r.left() - x0, 0, r.width(), r.height()));
 }
 
 void TImageScrollBox::UpdateScrollBars()
@@ -358,6 +409,10 @@ void TImageScrollBox::paintEvent(QPaintEvent *event)
         return;
     if (!display_.isNull()) {
         painter.drawImage(part.topLeft(), display_, part.translated(-image.topLeft()));
+        return;
+    }
+    if (actualSize_) {
+        PaintActualSize(painter, part, image.topLeft());
         return;
     }
     // A magnification too big to keep: stretch the exposed part only.

@@ -91,9 +91,12 @@ public:
 
     // Where the image lies in the viewport (scrolling and centring applied).
     QRect ImageRectInViewport() const;
-    // The display copy for the current zoom (null when painted from the image).
-    const QImage &DisplayCopy() const { return display_; }
-    // How many times the display copy was built (for tests and benchmarks).
+    // The display copy for the current zoom (null when painted from the image
+    // at a magnification too big to keep). At actual size the view paints
+    // straight from the image's rows and makes this copy only when asked.
+    const QImage &DisplayCopy() const;
+    // How many times the display was prepared for a new image or zoom (for
+    // tests and benchmarks).
     int DisplayBuilds() const { return displayBuilds_; }
 
     // ---- events
@@ -122,6 +125,11 @@ private:
     void BuildDisplayCopy();
     void UpdateScrollBars();
     QSize ContentSize() const;
+    // What is shown: Graphic itself, or its anti-aliased copy.
+    const TDibGraphic &Shown() const;
+    // Paints part (viewport coordinates) of the image at actual size, whose
+    // top left corner lies at origin, from its rows.
+    void PaintActualSize(QPainter &painter, const QRect &part, const QPoint &origin) const;
     QPoint ImagePoint(const QPoint &viewportPoint) const;
     QRect SelectionInImage() const;
     void AnimationStep();
@@ -130,7 +138,8 @@ private:
     // What is shown: Graphic itself, or its anti-aliased copy.
     std::unique_ptr<TDibGraphic> antiAliasedCopy_;
     QString fileName_;
-    QImage display_;
+    mutable QImage display_;
+    bool actualSize_ = false; // painted from the image's rows
     double displayZoom_ = -1;
     int displayBuilds_ = 0;
 

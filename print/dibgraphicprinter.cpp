@@ -1,9 +1,11 @@
 #include "print/dibgraphicprinter.h"
 
+#include <QImage>
 #include <QPainter>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "image/waitcursor.h"
 
@@ -12,6 +14,26 @@ int32_t Trunc(double value) { return static_cast<int32_t>(std::trunc(value)); }
 
 // An image that carries no resolution is taken at the screen's.
 double DotsPerInch(uint16_t dpi, int screen) { return dpi != 0 ? double(dpi) : double(screen); }
+
+// A black-and-white page as the 1-bit picture it is. Drawn into the rectangle
+// the printer scales it: the job carries the page's own bits once, not the
+// page stretched to printer pixels as colour (which made an A4 page at 1200
+// dpi take seconds and megabytes).
+QImage OneBitPicture(const TDibGraphic &graphic)
+{
+    QImage picture(graphic.Width(), graphic.Height(), QImage::Format_Mono);
+    const TMaxLogPalette &palette = graphic.LogPalette();
+    QList<QRgb> colours;
+    for (int i = 0; i < 2; ++i) {
+        const auto &e = palette.palPalEntry[i];
+        colours << qRgb(e.peRed, e.peGreen, e.peBlue);
+    }
+    picture.setColorTable(colours);
+    const size_t bytes = std::min<size_t>(size_t(picture.bytesPerLine()), size_t(graphic.BytesPerLine()));
+    for (int y = 0; y < graphic.Height(); ++y)
+        std::memcpy(picture.scanLine(y), graphic.ScanLine(y), bytes);
+    return picture;
+}
 } // namespace
 
 QRect PrintRectangle(const TPrintLayout &layout, const TPrinterMetrics &m, const TDibGraphic &graphic)
@@ -103,7 +125,13 @@ void TDibGraphicPrinter::Print(TDibGraphic &graphic)
     try {
         if (!printer_.Canvas())
             throw EPrinterError("Printer is not printing");
-        graphic.Draw(*printer_.Canvas(), rect);
+        if (graphic.ImageFormat() == ifBlackWhite) {
+            printer_.Canvas()->drawImage(QRectF(rect), OneBitPicture(graphic));
+            if (graphic.OnAfterDraw)
+                graphic.OnAfterDraw(&graphic);
+        } else {
+            graphic.Draw(*printer_.Canvas(), rect);
+        }
         if (ManageDocument)
             printer_.EndDoc();
     } catch (...) {

@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <QPrinter>
+#include <QPrinterInfo>
 
 TPrinter::TPrinter() : device_(std::make_unique<QPrinter>(QPrinter::HighResolution)) {}
 
@@ -36,9 +37,37 @@ void TPrinter::BeginDoc()
         throw EPrinterError("Printing in progress");
     device_->setDocName(Title);
     auto canvas = std::make_unique<QPainter>();
-    if (!canvas->begin(device_.get()))
+    if (!canvas->begin(device_.get())) {
+        // A device that refused a job may stay "active" for good, and Qt then
+        // ignores every later setting (Print Setup's PDF file among them):
+        // a fresh device with the same settings takes its place.
+        canvas.reset();
+        ReplaceDevice();
         throw EPrinterError("Printer is not ready");
+    }
     canvas_ = std::move(canvas);
+}
+
+bool TPrinter::Ready() const
+{
+    if (device_->outputFormat() == QPrinter::PdfFormat)
+        return !device_->outputFileName().isEmpty();
+    return !device_->printerName().isEmpty() && !QPrinterInfo::printerInfo(device_->printerName()).isNull();
+}
+
+void TPrinter::ReplaceDevice()
+{
+    auto fresh = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    fresh->setResolution(device_->resolution());
+    if (device_->outputFormat() == QPrinter::NativeFormat)
+        fresh->setPrinterName(device_->printerName());
+    fresh->setOutputFormat(device_->outputFormat());
+    fresh->setOutputFileName(device_->outputFileName());
+    fresh->setPageLayout(device_->pageLayout());
+    fresh->setColorMode(device_->colorMode());
+    fresh->setCopyCount(device_->copyCount());
+    fresh->setDocName(device_->docName());
+    device_ = std::move(fresh);
 }
 
 void TPrinter::EndDoc()

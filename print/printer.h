@@ -51,8 +51,12 @@ public:
     void SetOrientation(QPageLayout::Orientation orientation);
 
     // Raises EPrinterError "Printing in progress" when a job is open, and
-    // "Printer is not ready" when the device refuses the job.
+    // "Printer is not ready" when the device refuses the job; the printer is
+    // then as it was before, ready for other settings and another job.
     void BeginDoc();
+    // Whether a job has somewhere to go: a PDF file named, or a printer the
+    // system knows. Device() may be another object after a refused job.
+    bool Ready() const;
     // Raises EPrinterError "Printer is not printing" without an open job and
     // "Printing failed" when the device could not finish it.
     void EndDoc();
@@ -62,6 +66,7 @@ public:
     QPainter *Canvas() const { return canvas_.get(); }
 
 private:
+    void ReplaceDevice();
     std::unique_ptr<QPrinter> device_;
     std::unique_ptr<QPainter> canvas_;
 };

@@ -17,6 +17,9 @@ PKGS=(
   xvfb xauth poppler-utils imagemagick netpbm xdotool libvips-tools python3 python3-pil
   clang libclang-rt-14-dev
   libtiff-tools libjpeg-turbo-progs
+  libtesseract-dev libleptonica-dev tesseract-ocr tesseract-ocr-tha tesseract-ocr-eng libicu-dev
+  libqpdf-dev qpdf
+  tesseract-ocr-osd
 )
 PKGS+=("$@")
 missing=()

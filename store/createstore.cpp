@@ -12,6 +12,7 @@ void CreateFilingStore(TIBDatabase &db)
     try {
         db.Connect();
         ExecuteScript(db, TambraSchema());
+        ExecuteScript(db, PageTextSchema());
     } catch (...) {
         // The error that stopped the creation is the one to report.
         try {

@@ -1,6 +1,7 @@
 #pragma once
 // Making a new, empty filing store: the database and every table, generator,
-// trigger and procedure of schema/tambra.sql in it.
+// trigger and procedure of schema/tambra.sql in it, and the page text and
+// search index of schema/pagetext.sql beside them.
 class TIBDatabase;
 
 // Creates the store at db's place (a file beside the program, or an archive on

@@ -65,6 +65,8 @@ int StrengthStep(uint8_t strength) { return int(std::nearbyint((100 - std::min<i
 
 void TConvolutionTransform::ApplyOnDest(const TDibGraphic &source, TDibGraphic &dest)
 {
+    if (RanInPlace(source, dest))
+        return;
     RequirePixels(source);
     const int width = source.Width();
     const int height = source.Height();
@@ -109,6 +111,8 @@ TSharpenTransform::TSharpenTransform() { Kernel = {-1, -2, -1, -2, 0, -2, -1, -2
 
 void TSharpenTransform::ApplyOnDest(const TDibGraphic &source, TDibGraphic &dest)
 {
+    if (RanInPlace(source, dest))
+        return;
     const int a = StrengthStep(Strength);
     Kernel[4] = int8_t(a + 15);
     KernelDivisor = int8_t(a + 3);
@@ -119,6 +123,8 @@ TSmoothTransform::TSmoothTransform() { Kernel = {1, 2, 1, 2, 0, 2, 1, 2, 1}; }
 
 void TSmoothTransform::ApplyOnDest(const TDibGraphic &source, TDibGraphic &dest)
 {
+    if (RanInPlace(source, dest))
+        return;
     const int a = StrengthStep(Strength);
     Kernel[4] = int8_t(a + 15);
     KernelDivisor = int8_t(a + 27);

@@ -14,6 +14,8 @@ void TCropTransform::SetRectangle(int left, int top, int right, int bottom, int 
 
 void TCropTransform::ApplyOnDest(const TDibGraphic &source, TDibGraphic &dest)
 {
+    if (RanInPlace(source, dest))
+        return;
     RequirePixels(source);
     if (CutTop == 0 && CutLeft == 0 && CutBottom == 0 && CutRight == 0) {
         dest.Assign(&source);

@@ -6,6 +6,8 @@ using namespace transforms_rows;
 
 void TFlipHorizontalTransform::ApplyOnDest(const TDibGraphic &source, TDibGraphic &dest)
 {
+    if (RanInPlace(source, dest))
+        return;
     RequirePixels(source);
     const int width = source.Width();
     const int height = source.Height();
@@ -29,6 +31,8 @@ void TFlipHorizontalTransform::ApplyOnDest(const TDibGraphic &source, TDibGraphi
 
 void TFlipVerticalTransform::ApplyOnDest(const TDibGraphic &source, TDibGraphic &dest)
 {
+    if (RanInPlace(source, dest))
+        return;
     RequirePixels(source);
     const int width = source.Width();
     const int height = source.Height();

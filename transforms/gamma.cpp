@@ -29,6 +29,8 @@ std::array<uint8_t, 256> TGammaTransform::Table() const
 
 void TGammaTransform::ApplyOnDest(const TDibGraphic &source, TDibGraphic &dest)
 {
+    if (RanInPlace(source, dest))
+        return;
     RequirePixels(source);
     const std::array<uint8_t, 256> table = Table();
     const int width = source.Width();

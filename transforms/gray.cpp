@@ -22,6 +22,8 @@ int64_t Thousandths(double weight)
 
 void TConvertToGrayTransform::ApplyOnDest(const TDibGraphic &source, TDibGraphic &dest)
 {
+    if (RanInPlace(source, dest))
+        return;
     RequirePixels(source);
     // Products per channel value, so a pixel costs three look-ups.
     std::array<int64_t, 256> red{}, green{}, blue{};

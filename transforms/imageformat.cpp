@@ -2,6 +2,7 @@
 
 #include "image/colorreduce.h"
 #include "image/nearestcolour.h"
+#include "image/pixels.h"
 #include "image/stretch.h"
 
 #include <algorithm>
@@ -46,6 +47,8 @@ const TMaxLogPalette *TImageFormatTransform::ChoosePalette(const TDibGraphic &so
 
 void TImageFormatTransform::ApplyOnDest(const TDibGraphic &source, TDibGraphic &dest)
 {
+    if (RanInPlace(source, dest))
+        return;
     BeginRun();
     Report(0, 0, 100);
     TMaxLogPalette usable;
@@ -60,6 +63,16 @@ void TImageFormatTransform::ApplyOnDest(const TDibGraphic &source, TDibGraphic &
 
 void TImageFormatTransform::Diffuse(const TDibGraphic &source, TDibGraphic &dest)
 {
+    // Whole rows of the destination written at their bit depth: what
+    // SetPixelIndex would write, without its per-pixel format test.
+    pixels::WithBits(dest.ImageFormat(), [&](auto bits) {
+        if constexpr (bits() != 24)
+            DiffuseInto<bits()>(source, dest);
+    });
+}
+
+template <int Bits> void TImageFormatTransform::DiffuseInto(const TDibGraphic &source, TDibGraphic &dest)
+{
     const int width = source.Width(), height = source.Height();
     // Red, green and blue of each pixel side by side.
     std::vector<int32_t> cur(size_t(width) * 3, 0), next(size_t(width) * 3, 0);
@@ -67,16 +80,34 @@ void TImageFormatTransform::Diffuse(const TDibGraphic &source, TDibGraphic &dest
     // does); the entry's colour is what the pixel then holds.
     TNearestColourTable nearest(dest.LogPalette());
     const TPaletteEntry *palette = dest.LogPalette().palPalEntry;
-    auto put = [&](int x, int y) {
+    // Two entries (black and white): the nearer of the two, the first on a
+    // tie, as the table answers, without its cells.
+    const bool twoEntries = dest.LogPalette().palNumEntries == 2;
+    const int32_t first[3] = {palette[0].peRed, palette[0].peGreen, palette[0].peBlue};
+    const int32_t second[3] = {palette[1].peRed, palette[1].peGreen, palette[1].peBlue};
+    auto nearer = [&](const int32_t *c) {
+        int32_t d0 = 0, d1 = 0;
+        for (int k = 0; k < 3; ++k) {
+            d0 += (c[k] - first[k]) * (c[k] - first[k]);
+            d1 += (c[k] - second[k]) * (c[k] - second[k]);
+        }
+        return d1 < d0 ? 1 : 0;
+    };
+    uint8_t *out = nullptr;
+    auto put = [&](int x) {
         const int32_t *c = &cur[size_t(3 * x)];
-        const int index = nearest.NearestIndex(Rgb(uint8_t(c[0]), uint8_t(c[1]), uint8_t(c[2])));
-        dest.SetPixelIndex(x, y, uint32_t(index));
+        const int index =
+            twoEntries ? nearer(c) : nearest.NearestIndex(Rgb(uint8_t(c[0]), uint8_t(c[1]), uint8_t(c[2])));
+        pixels::Px<Bits>::Set(out, x, uint32_t(index));
         return palette[index];
     };
+    const pixels::TColourLookup colours = pixels::ColourLookup(source.LogPalette(), 256, 0);
+    const int sourceBits = source.BitmapInfo().bmiHeader.biBitCount;
     std::vector<uint32_t> row(static_cast<size_t>(width));
     for (int y = 0; y < height; ++y) {
         Report(OptimizePalette ? y + (height - 1 - y) / 2 : y, 0, height - 1);
-        ReadRowRgb(source, y, row.data());
+        pixels::RowToColours(source.ScanLine(y), width, sourceBits, colours.data(), 0, row.data());
+        out = dest.ScanLine(y);
         for (int x = 0; x < width; ++x) {
             const uint32_t p = row[size_t(x)];
             int32_t *c = &cur[size_t(3 * x)], *n = &next[size_t(3 * x)];
@@ -85,9 +116,9 @@ void TImageFormatTransform::Diffuse(const TDibGraphic &source, TDibGraphic &dest
             c[2] = Clamp(n[2] + int32_t(p & 0xFF));
             n[0] = n[1] = n[2] = 0;
         }
-        put(0, y);
+        put(0);
         for (int x = 1; x <= width - 2; ++x) {
-            const TPaletteEntry q = put(x, y);
+            const TPaletteEntry q = put(x);
             const int32_t chosen[3] = {q.peRed, q.peGreen, q.peBlue};
             int32_t *c = &cur[size_t(3 * x)], *n = &next[size_t(3 * x)];
             for (int k = 0; k < 3; ++k) {
@@ -98,6 +129,6 @@ void TImageFormatTransform::Diffuse(const TDibGraphic &source, TDibGraphic &dest
                 n[k + 3] = Clamp(n[k + 3] + e / 16);
             }
         }
-        put(width - 1, y);
+        put(width - 1);
     }
 }

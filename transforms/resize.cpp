@@ -1,14 +1,12 @@
 #include "transforms/resize.h"
 
+#include "image/pixels.h"
+#include "image/rowrunner.h"
 #include "image/stretch.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstring>
-#include <functional>
-#include <memory>
-#include <thread>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -98,8 +96,10 @@ void RowAsFloats(const TDibGraphic &source, int y, float *out)
             out[3] = 0.0f;
         }
     } else {
+        std::vector<uint32_t> colours(static_cast<size_t>(width));
+        pixels::ReadRowRgb(source, y, colours.data());
         for (int x = 0; x < width; ++x, out += 4) {
-            const uint32_t c = source.GetPixelRgb(x, y);
+            const uint32_t c = colours[size_t(x)];
             out[0] = float((c >> 16) & 0xFF);
             out[1] = float((c >> 8) & 0xFF);
             out[2] = float(c & 0xFF);
@@ -164,53 +164,6 @@ constexpr int kStripPixels = 256;
 // Source rows of the horizontal pass handed out at once.
 constexpr int kRowChunk = 32;
 
-// Runs work(chunk) for chunks 0 .. count - 1 on this thread and, when
-// parallel, one helper thread; finished(chunk) runs on this thread for every
-// chunk in ascending order once it is done, so progress is reported here and
-// in order. An exception from finished (a progress handler's) stops the
-// helper before it passes on.
-void RunChunks(int count, bool parallel, const std::function<void(int)> &work, const std::function<void(int)> &finished)
-{
-    if (!parallel || count < 2) {
-        for (int c = 0; c < count; ++c) {
-            work(c);
-            finished(c);
-        }
-        return;
-    }
-    std::atomic<int> next{0};
-    std::atomic<bool> stop{false};
-    std::unique_ptr<std::atomic<bool>[]> done(new std::atomic<bool>[size_t(count)]);
-    for (int c = 0; c < count; ++c)
-        done[size_t(c)] = false;
-    auto take = [&] {
-        for (int c; !stop && (c = next++) < count;) {
-            work(c);
-            done[size_t(c)].store(true, std::memory_order_release);
-        }
-    };
-    std::thread helper(take);
-    int reported = 0;
-    try {
-        while (reported < count) {
-            const int c = stop ? count : next++;
-            if (c < count) {
-                work(c);
-                done[size_t(c)].store(true, std::memory_order_release);
-            }
-            while (reported < count && done[size_t(reported)].load(std::memory_order_acquire))
-                finished(reported++);
-            if (c >= count && reported < count)
-                std::this_thread::yield();
-        }
-    } catch (...) {
-        stop = true;
-        helper.join();
-        throw;
-    }
-    helper.join();
-}
-
 } // namespace
 
 const std::array<TResizeFilter, 6> ResizeFilters = {{
@@ -254,6 +207,8 @@ TContributorList Contributors(int i, float scale, int srcSize, const TResizeFilt
 
 void TResizeTransform::ApplyOnDest(const TDibGraphic &source, TDibGraphic &dest)
 {
+    if (RanInPlace(source, dest))
+        return;
     if (Filtered && FilterIndex >= ResizeFilters.size())
         throw EVantrelError("Invalid filter index");
     BeginRun();

@@ -162,6 +162,8 @@ void RotateRows(const TDibGraphic &source, TDibGraphic &dest, int j0, int j1, co
 
 void TRotateTransform::ApplyOnDest(const TDibGraphic &source, TDibGraphic &dest)
 {
+    if (RanInPlace(source, dest))
+        return;
     RequirePixels(source);
     if (!std::isfinite(Degrees))
         throw EVantrelError("Rotation angle must be a finite number");

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <thread>
 
 namespace transforms_rows {
 
@@ -98,68 +97,6 @@ void ReverseRow(uint8_t *dest, const uint8_t *source, int width, int bits)
         for (int k = 0; k + 1 < n; ++k)
             dest[k] = uint8_t(dest[k] << lead) | uint8_t(dest[k + 1] >> (8 - lead));
         dest[n - 1] = uint8_t(dest[n - 1] << lead);
-    }
-}
-
-BgrRowReader::BgrRowReader(const TDibGraphic &image) : image_(image), bits_(ImageFormatBitCount(image.ImageFormat()))
-{
-    if (bits_ == 24)
-        return;
-    // GetPixelRgb reads entry (index and 0xFF) of the palette record; the
-    // entries past the count are zero there as well.
-    for (int i = 0; i < 256; ++i) {
-        const TPaletteEntry &e = image.LogPalette().palPalEntry[i];
-        table_[size_t(i)] = {e.peBlue, e.peGreen, e.peRed};
-    }
-}
-
-void BgrRowReader::Read(int y, uint8_t *bgr) const
-{
-    const uint8_t *row = image_.ScanLine(y);
-    const int width = image_.Width();
-    auto put = [&](int x, uint32_t index) {
-        const auto &c = table_[index];
-        uint8_t *p = bgr + 3 * ptrdiff_t(x);
-        p[0] = c[0];
-        p[1] = c[1];
-        p[2] = c[2];
-    };
-    switch (bits_) {
-    case 24: std::memcpy(bgr, row, size_t(width) * 3); break;
-    case 8:
-        for (int x = 0; x < width; ++x)
-            put(x, row[x]);
-        break;
-    case 4:
-        for (int x = 0; x < width; ++x)
-            put(x, Px<4>::Get(row, x));
-        break;
-    default:
-        for (int x = 0; x < width; ++x)
-            put(x, Px<1>::Get(row, x));
-        break;
-    }
-}
-
-void ForRowBands(int first, int last, const std::function<void(int, int)> &body, const std::function<void(int)> &done)
-{
-    const int total = last - first;
-    if (total <= 0)
-        return;
-    const bool twoThreads = std::thread::hardware_concurrency() >= 2 && total >= 128;
-    const int band = std::max(64, total / 16);
-    for (int y0 = first; y0 < last;) {
-        const int mid = std::min(last, y0 + band);
-        const int end = twoThreads ? std::min(last, mid + band) : mid;
-        {
-            std::jthread helper;
-            if (mid < end)
-                helper = std::jthread([&body, mid, end] { body(mid, end); });
-            body(y0, mid);
-        }
-        for (int y = y0; y < end; ++y)
-            done(y);
-        y0 = end;
     }
 }
 

@@ -21,3 +21,11 @@ void TImageTransform::RequirePixels(const TDibGraphic &source)
     if (source.Empty() || source.Width() <= 0 || source.Height() <= 0)
         throw EVantrelError("Cannot transform an empty image");
 }
+
+bool TImageTransform::RanInPlace(const TDibGraphic &source, TDibGraphic &dest)
+{
+    if (&source != &dest)
+        return false;
+    TImageTransform::Apply(dest);
+    return true;
+}

@@ -33,7 +33,8 @@ public:
     // In place: ApplyOnDest into a temporary image, then Assign it back.
     virtual void Apply(TDibGraphic &graphic);
     // Builds the result of source into dest; dest's previous content is
-    // discarded. The base raises EVantrelError
+    // discarded. source and dest may be one image: the run then works in
+    // place, as Apply. The base raises EVantrelError
     // "Method "ApplyOnDest" not implemented for <class> class".
     virtual void ApplyOnDest(const TDibGraphic &source, TDibGraphic &dest);
 
@@ -48,6 +49,12 @@ protected:
         ReportedPercent = ReportProgress(this, current, low, ReportedPercent, high, OnProgress);
     }
     void BeginRun() { ReportedPercent = kNoPercentYet; }
+    // An ApplyOnDest that builds its result into a new image starts here:
+    // when source and dest are one image, the
+    // result cannot be built over the pixels it is read from, so this runs
+    // the transform in place (through a temporary image, as Apply) and
+    // answers true; the caller then returns.
+    bool RanInPlace(const TDibGraphic &source, TDibGraphic &dest);
     // Raises EVantrelError "Cannot transform an empty image" for an image
     // without pixels, before anything is changed.
     static void RequirePixels(const TDibGraphic &source);

@@ -41,12 +41,19 @@ void TViewForm::ApplyImageTransform(TImageTransform &transform)
 {
     TWaitCursor wait;
     TDibGraphic *shown = ImageScrollBox->Graphic();
-    UndoGraphic->Assign(shown);
+    // The shown pixels themselves become the undo copy, and the transform
+    // builds the result into the view: no copy of the page.
+    UndoGraphic->TakeImage(*shown);
     transform.OnProgress = [this](TImageTransform *sender, uint8_t percent) { TransformProgress(sender, percent); };
     // Also when the transform fails: the shown image may then be partly
     // written, and the view must show what Save would store. Undo brings
-    // back the image from before.
-    Finally redraw([this] { ImageScrollBox->Redraw(true); });
+    // back the image from before; a transform that refused before writing
+    // anything leaves the page as it was.
+    Finally redraw([this, shown] {
+        if (shown->Empty())
+            shown->Assign(UndoGraphic.get());
+        ImageScrollBox->Redraw(true);
+    });
     transform.ApplyOnDest(*UndoGraphic, *shown);
 }
 

@@ -16,6 +16,7 @@
 #include "print/dibgraphicprinter.h"
 #include "print/printer.h"
 #include "print/printoptionform.h"
+#include "scan/pagecleaning.h"
 #include "scan/scanner.h"
 #include "store/dmcenter.h"
 #include "viewer/picturedialog.h"
@@ -44,15 +45,48 @@ void TViewForm::SaveMenuClick()
     }
     try {
         StorePageImage();
-        pages.Post();
     } catch (const std::exception &) {
-        // Saving says nothing when it fails: the row's changes are dropped.
+        // A page that cannot be made into BMP data is dropped without a word.
         pages.Cancel();
+        return;
+    }
+    PostPage();
+}
+
+QString PageNotSavedText(const QString &reason)
+{
+    // The folder went while the page was open: another desk deleted it (a
+    // new page then breaks the page-to-folder link, a changed page is gone
+    // with its folder).
+    const bool folderGone = reason.contains(QLatin1String("FK_IMAGEFILE_DOCUMENT"))
+                            || reason.contains(QLatin1String("no longer exists"));
+    const QString what = folderGone ? QStringLiteral("จัดเก็บหน้านี้ไม่ได้ เพราะแฟ้มเอกสารนี้ไม่มีอยู่แล้ว "
+                                                     "(อาจถูกลบจากเครื่องอื่น)")
+                                    : QStringLiteral("จัดเก็บหน้านี้ไม่ได้");
+    return what
+           + QStringLiteral("\nหน้านี้ยังอยู่บนจอ คัดลอกหรือพิมพ์เก็บไว้ได้ก่อนยกเลิก"
+                            "\n\n")
+           + reason;
+}
+
+bool TViewForm::PostPage()
+{
+    try {
+        dmCenter->ImageFileTable.Post();
+        return true;
+    } catch (const std::exception &e) {
+        // Nothing is lost: the row stays in editing and the page on screen.
+        MessageDlg(PageNotSavedText(QString::fromUtf8(e.what())), mtError, {mrOk});
+        return false;
     }
 }
 
 void TViewForm::PrintMenuClick()
 {
+    // With nowhere to print (no printer on this desk, none chosen yet) the
+    // printer selection comes first: a printer, or a PDF file.
+    if (!printer_->Ready() && !ChoosePrinter())
+        return;
     TPrintMode mode;
     double width, height;
     {
@@ -84,7 +118,9 @@ void TViewForm::PrintMenuClick()
     }
 }
 
-void TViewForm::PrintSetupMenuClick()
+void TViewForm::PrintSetupMenuClick() { ChoosePrinter(); }
+
+bool TViewForm::ChoosePrinter()
 {
     // The printer selection dialog: a printer, or a PDF file where there is
     // none, and its paper. What is chosen stays the printer of the next Print.
@@ -96,7 +132,7 @@ void TViewForm::PrintSetupMenuClick()
     if (auto *buttons = dialog.findChild<QDialogButtonBox *>())
         if (QPushButton *ok = buttons->button(QDialogButtonBox::Ok))
             ok->setText(QStringLiteral("OK"));
-    dialog.exec();
+    return dialog.exec() == QDialog::Accepted;
 }
 
 void TViewForm::ScanMenuClick()
@@ -106,13 +142,20 @@ void TViewForm::ScanMenuClick()
         return;
     }
     std::array<uint8_t, 16> userData{};
+    const bool leaveOutBlank = StartScanCleaning();
     setEnabled(false);
     struct Enable {
-        QWidget *w;
-        ~Enable() { w->setEnabled(true); }
+        TViewForm *w;
+        ~Enable()
+        {
+            w->setEnabled(true);
+            w->ScanCleaner.reset();
+        }
     } enable{this};
     Scanner->Acquire(userData.data(),
                      [this](HGLOBAL dib, uint16_t x, void *user, uint16_t y) { ScannerImage(dib, x, user, y); });
+    if (leaveOutBlank)
+        EndScanCleaning();
 }
 
 void TViewForm::ScannerImage(HGLOBAL hDib, uint16_t xResolution, void *, uint16_t yResolution)
@@ -121,6 +164,8 @@ void TViewForm::ScannerImage(HGLOBAL hDib, uint16_t xResolution, void *, uint16_
     page.LoadFromHDib(hDib);
     page.SetXDotsPerInch(xResolution);
     page.SetYDotsPerInch(yResolution);
+    if (ScanCleaner && !ScanCleaner->Clean(page))
+        return;
     ImageScrollBox->AssignGraphic(&page);
     ZoomEditChange();
 }
@@ -147,8 +192,9 @@ void TViewForm::UndoMenuClick()
 {
     if (!CanUndo())
         return;
-    ImageScrollBox->AssignGraphic(UndoGraphic.get());
-    UndoGraphic->FreeImage();
+    // The undo copy's pixels go back into the view as they are.
+    ImageScrollBox->Graphic()->TakeImage(*UndoGraphic);
+    ImageScrollBox->Redraw(true);
     undoKept_ = false;
 }
 

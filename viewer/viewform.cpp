@@ -31,6 +31,7 @@
 #include "platform/ui/idleslot.h"
 #include "print/printer.h"
 #include "platform/ui/updown.h"
+#include "scan/pagecleaning.h"
 #include "scan/scanner.h"
 #include "store/dmcenter.h"
 
@@ -233,12 +234,14 @@ void TViewForm::BuildMenu()
     FileMenu = top("FileMenu", "&File");
     OpenMenu = add(FileMenu, "OpenMenu", "&Open ...", &TViewForm::OpenMenuClick, QKeySequence(Qt::CTRL | Qt::Key_O));
     SaveMenu = add(FileMenu, "SaveMenu", "&Save", &TViewForm::SaveMenuClick, QKeySequence(Qt::CTRL | Qt::Key_S));
+    ExportPdfMenu = add(FileMenu, "ExportPdfMenu", "Export PDF ...", &TViewForm::ExportPdfMenuClick);
     FileMenu->addSeparator();
     PrintMenu = add(FileMenu, "PrintMenu", "&Print ...", &TViewForm::PrintMenuClick);
     PrintSetupMenu = add(FileMenu, "PrintSetupMenu", "P&rint Setup ...", &TViewForm::PrintSetupMenuClick);
     FileMenu->addSeparator();
     ScanMenu = add(FileMenu, "ScanMenu", "S&can ...", &TViewForm::ScanMenuClick);
     SelectScannerMenu = add(FileMenu, "SelectScannerMenu", "Se&lect Scanner ...", &TViewForm::SelectScannerMenuClick);
+    ScanSettingsMenu = add(FileMenu, "ScanSettingsMenu", "Scan Se&ttings ...", &TViewForm::ScanSettingsMenuClick);
     FileMenu->addSeparator();
     ExitMenu = add(FileMenu, "ExitMenu", "E&xit", &TViewForm::ExitMenuClick);
 
@@ -297,6 +300,9 @@ void TViewForm::BuildMenu()
     FormatConversionMenu =
         add(ImageMenu, "FormatConversionMenu", "F&ormat Conversion ...", &TViewForm::FormatConversionMenuClick);
     ResizeMenu = add(ImageMenu, "ResizeMenu", "Resi&ze ...", &TViewForm::ResizeMenuClick);
+    ImageMenu->addSeparator();
+    StraightenMenu = add(ImageMenu, "StraightenMenu", "Straighten", &TViewForm::StraightenMenuClick);
+    TurnUprightMenu = add(ImageMenu, "TurnUprightMenu", "Turn upright", &TViewForm::TurnUprightMenuClick);
 }
 
 void TViewForm::FormCreate(const QStringList &arguments)
@@ -342,10 +348,14 @@ bool TViewForm::Editing() const
 
 // ---------------------------------------------------------------- pages
 
-void TViewForm::ImageFileDSDataChange(TField *)
+void TViewForm::ImageFileDSDataChange(TField *field)
 {
     TdmCenter &dm = *dmCenter;
     TIBQuery &pages = dm.ImageFileTable;
+    // The page being stored comes from the screen: the screen keeps it,
+    // also when the database then refuses the row.
+    if (field && field == dm.ImageFileTableIMAGES && Editing())
+        return;
     // A page that cannot be shown is reported here: the data operation that
     // made it current has succeeded and must not look as if it failed.
     Guarded([&] {
@@ -424,14 +434,16 @@ void TViewForm::wwDBNavigator1PostClick(bool &abort)
         ShowMessage(QString::fromUtf8(kNoPage));
         return;
     }
+    abort = true; // posted here, or refused with its message
     try {
         StorePageImage();
     } catch (const std::exception &) {
         // Nothing is said; with the changes cancelled there is nothing left
         // to post either.
         dmCenter->ImageFileTable.Cancel();
-        abort = true;
+        return;
     }
+    PostPage();
 }
 
 // ---------------------------------------------------------------- idle
@@ -472,7 +484,9 @@ void TViewForm::ApplicationIdle(bool &done)
                        EdgeDetectionMenu,
                        EmbossMenu,
                        NegativeMenu,
-                       ResizeMenu})
+                       ResizeMenu,
+                       StraightenMenu,
+                       TurnUprightMenu})
         a->setEnabled(editing);
     for (QMenu *m : {RotateMenu, FlipMenu, BrightnessMenu, ContrastMenu})
         m->menuAction()->setEnabled(editing);

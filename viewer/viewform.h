@@ -32,7 +32,12 @@ class TImageScrollBox;
 class TImageTransform;
 class TPrinter;
 class TScanner;
+class TPageCleaner;
 class TUpDown;
+
+// The message of a page the database refused to store: what happened and
+// that the page is still on screen, in Thai, then the database's reason.
+QString PageNotSavedText(const QString &reason);
 
 class TViewForm : public QDialog {
 public:
@@ -70,7 +75,7 @@ public:
     // ---- menu
     QMenuBar *MainMenu;
     QMenu *FileMenu, *EditMenu, *ViewMenu, *ImageMenu;
-    QAction *OpenMenu, *SaveMenu, *PrintMenu, *PrintSetupMenu, *ScanMenu, *SelectScannerMenu, *ExitMenu;
+    QAction *OpenMenu, *SaveMenu, *ExportPdfMenu, *PrintMenu, *PrintSetupMenu, *ScanMenu, *SelectScannerMenu, *ExitMenu;
     QAction *UndoMenu, *CopyMenu, *PasteMenu;
     QAction *AntiAliasedMenu, *CenteredMenu, *DragMenu, *SelectMenu, *ActualSizeMenu, *FullPageMenu, *FitWidthMenu,
         *FitHeightMenu, *AnimatedMenu;
@@ -79,10 +84,16 @@ public:
     QAction *FlipHorizontalMenu, *FlipVerticalMenu, *NegativeMenu, *CropMenu, *SharpenMenu, *SmoothMenu;
     QAction *IncreaseBrightnessMenu, *DecreaseBrightnessMenu, *IncreaseContrastMenu, *DecreaseContrastMenu;
     QAction *EdgeDetectionMenu, *EmbossMenu, *GammaMenu, *ConvertToGrayMenu, *FormatConversionMenu, *ResizeMenu;
+    // Page cleaning (viewer/cleancommands.cpp).
+    QAction *ScanSettingsMenu, *StraightenMenu, *TurnUprightMenu;
 
     // ---- pages
     void ShowPageImage();
     void StorePageImage();
+    // Posts the page row. A refusal (the folder deleted by another desk, say)
+    // is shown with PageNotSavedText and leaves the row in editing with the
+    // page on screen; answers whether the page was stored.
+    bool PostPage();
     void OpenImageFile(const QString &fileName);
     void ImageFileDSDataChange(TField *field);
 
@@ -106,6 +117,9 @@ public:
     void SaveMenuClick();
     void PrintMenuClick();
     void PrintSetupMenuClick();
+    // The printer selection; false when it was cancelled.
+    bool ChoosePrinter();
+    void ExportPdfMenuClick(); // exportpdfmenu.cpp
     void ScanMenuClick();
     void ScannerImage(HGLOBAL hDib, uint16_t xResolution, void *userData, uint16_t yResolution);
     void SelectScannerMenuClick();
@@ -122,6 +136,20 @@ public:
     void FitWidthMenuClick();
     void FitHeightMenuClick();
     void AnimatedMenuClick();
+
+    // ---- page cleaning (viewer/cleancommands.cpp): the scan-time choices
+    // (kept per user, scan/pagecleaning.h) and the Image entries
+    void ScanSettingsMenuClick();
+    void StraightenMenuClick();
+    void TurnUprightMenuClick();
+    // While a scan runs with cleaning chosen: cleans each page and counts
+    // the pages left out; null otherwise.
+    std::unique_ptr<TPageCleaner> ScanCleaner;
+    // Before a scan: makes ScanCleaner when the user chose any cleaning;
+    // answers whether blank pages are to be left out. After it: says how
+    // many pages were kept and left out.
+    bool StartScanCleaning();
+    void EndScanCleaning();
 
     // ---- Image commands (viewer/imagecommands.cpp)
     void Rotate90MenuClick();

@@ -18,10 +18,21 @@ REPO=$(cd "$(dirname "$0")/../.." && pwd)
 work=$(mktemp -d "${1:-${TMPDIR:-/tmp}}/borvane-bench-db.XXXXXX")
 server_pid=
 stop() {
-  [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null && wait "$server_pid" 2>/dev/null
+  if [ -n "$server_pid" ]; then
+    # A graceful stop may wait on the server's own timers: ten seconds, then
+    # no more.
+    kill "$server_pid" 2>/dev/null || true
+    for _ in $(seq 100); do
+      kill -0 "$server_pid" 2>/dev/null || break
+      sleep 0.1
+    done
+    kill -KILL "$server_pid" 2>/dev/null || true
+    wait "$server_pid" 2>/dev/null || true
+  fi
   rm -rf "$work"
 }
 trap stop EXIT
+trap 'exit 1' INT TERM
 packaged=/usr/lib/x86_64-linux-gnu/firebird/3.0
 fb=$work/server
 mkdir -p "$fb/lock" "$fb/tmp" "$fb/data"

@@ -191,10 +191,21 @@ void TPngGraphic::LoadImageFromStream(TStream &stream, int)
         throw EPNGError("png_create_info_struct failed");
     png_set_read_fn(job.png, &job, OnRead);
     // libpng's own buffers stay within what an image may take: the widest row
-    // it may build is 8 bytes a pixel, and no chunk may be larger than an image.
+    // it may build is 8 bytes a pixel.
     const size_t limit = ImageMemoryLimit();
     png_set_user_limits(job.png, png_uint_32(std::min<size_t>(PNG_UINT_31_MAX, limit / 8)), PNG_UINT_31_MAX);
-    png_set_chunk_malloc_max(job.png, limit);
+    // libpng allocates a text, sPLT, pCAL, sCAL or eXIf chunk at the length its
+    // header claims before reading it, and a chunk over the limit set here
+    // draws only a warning: a 2 GB claim in a tiny file would take 2 GB. Borvane
+    // shows none of them, so libpng skips them in small pieces instead (a
+    // claim longer than the file then ends at the file's end). What it still
+    // allocates (an ICC profile) is held to what the file could hold, with
+    // room for compression, and to the image memory limit.
+    static const png_byte kUnused[] = "tEXt\0zTXt\0iTXt\0sPLT\0pCAL\0sCAL\0eXIf";
+    png_set_keep_unknown_chunks(job.png, PNG_HANDLE_CHUNK_NEVER, kUnused, int(sizeof kUnused / 5));
+    const int64_t remaining = std::max<int64_t>(0, stream.Size() - stream.Position());
+    constexpr size_t kCompressedChunkRoom = size_t(16) << 20;
+    png_set_chunk_malloc_max(job.png, std::min(limit, std::max(size_t(remaining), kCompressedChunkRoom)));
 
     Run(job, ReadHeader);
 

@@ -1,5 +1,6 @@
 #include "formats/tiff/tiffgraphic.h"
 
+#include "formats/tiff/tiffindex.h"
 #include "formats/tiff/tiffio.h"
 #include "image/registry.h"
 #include "transforms/negative.h"
@@ -201,7 +202,9 @@ private:
     // Fax pages, row by row; a row that fails to decode keeps what the buffer held.
     void ReadCcittRows()
     {
-        if (scanlineSize_ <= 0)
+        // A row of the file's own layout may be far wider than the image's
+        // (many samples of many bits): no more than an image may take.
+        if (scanlineSize_ <= 0 || uint64_t(scanlineSize_) > ImageMemoryLimit())
             RaiseTiffError("TIFFReadScanline");
         std::vector<uint8_t> buffer(size_t(scanlineSize_), 0);
         const size_t copy = std::min<size_t>(buffer.size(), size_t(g_.BytesPerLine()));
@@ -347,42 +350,46 @@ void TTiffGraphic::SetCompression(TTiffCompression value)
 
 namespace {
 
-// TIFF offsets count from the file's first byte, and libtiff reads from
-// memory: a TIFF that is not a memory stream starting at 0 is read from a
-// copy of the stream from its position on.
-template <class F> auto WithTiffAtStart(TStream &stream, F &&work)
-{
-    std::unique_ptr<TMemoryStream> copy;
-    auto *in = dynamic_cast<TMemoryStream *>(&stream);
-    if (!in || stream.Position() != 0) {
-        copy = std::make_unique<TMemoryStream>();
-        copy->CopyFrom(stream, stream.Size() - stream.Position());
-        copy->SetPosition(0);
-        in = copy.get();
-    }
-    TiffHandle tif = OpenTiff(*in);
-    return work(tif.get());
-}
+// The index of the stream being read by the LoadFromStream below: the frames
+// it makes are graphics of their own and find the index here.
+thread_local const TiffIndex *t_loadingAll = nullptr;
 
 } // namespace
 
+std::shared_ptr<const TiffIndex> TTiffGraphic::IndexFor(TStream &stream)
+{
+    if (t_loadingAll && t_loadingAll->IsOn(stream))
+        return nullptr;
+    if (!index_ || !index_->Matches(stream))
+        index_ = TiffIndex::Build(stream);
+    return index_;
+}
+
 int TTiffGraphic::GetImageCount(TStream &stream)
 {
-    return WithTiffAtStart(stream, [](TIFF *tif) {
-        TIFFSetDirectory(tif, 0);
-        int count = 1;
-        while (TIFFReadDirectory(tif))
-            ++count;
-        return count;
-    });
+    const std::shared_ptr<const TiffIndex> own = IndexFor(stream);
+    return (own ? *own : *t_loadingAll).Count();
 }
 
 void TTiffGraphic::LoadImageFromStream(TStream &stream, int imageIndex)
 {
-    WithTiffAtStart(stream, [&](TIFF *tif) {
-        TIFFSetDirectory(tif, tdir_t(imageIndex - 1)); // an index past the end reads what libtiff holds
-        TiffReader(*this, tif).Read();
-    });
+    const std::shared_ptr<const TiffIndex> own = IndexFor(stream);
+    TiffReader(*this, (own ? *own : *t_loadingAll).Open(imageIndex)).Read();
+}
+
+void TTiffGraphic::LoadFromStream(TStream &stream)
+{
+    if (!LoadAllImages || t_loadingAll)
+        return TDibGraphic::LoadFromStream(stream);
+    const std::shared_ptr<const TiffIndex> index = IndexFor(stream);
+    t_loadingAll = index.get();
+    try {
+        TDibGraphic::LoadFromStream(stream);
+    } catch (...) {
+        t_loadingAll = nullptr;
+        throw;
+    }
+    t_loadingAll = nullptr;
 }
 
 void RegisterTiffGraphic()

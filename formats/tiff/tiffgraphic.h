@@ -17,6 +17,9 @@
 #include "image/dibgraphic.h"
 
 #include <cstdint>
+#include <memory>
+
+class TiffIndex;
 
 // A failed libtiff call or a directory Borvane cannot show. The message starts
 // with the class name, as in "ETiffError TIFFOpen".
@@ -50,6 +53,9 @@ public:
     // Reads directory imageIndex (1-based) of the TIFF file that starts at the
     // stream's position.
     void LoadImageFromStream(TStream &stream, int imageIndex) override;
+    // Every image into Frames (LoadAllImages) walks the directory chain once
+    // and reads the file's bytes once, whatever the number of images.
+    void LoadFromStream(TStream &stream) override;
 
     TTiffCompression Compression() const { return compression_; }
     // Raises EVantrelError "<name> compression not supported with <format>
@@ -58,7 +64,13 @@ public:
     void SetCompression(TTiffCompression value);
 
 private:
+    // The directories of the stream last counted or read: counting and then
+    // reading images 1, 2, ... of one unchanged stream walks its directory
+    // chain once.
+    std::shared_ptr<const TiffIndex> IndexFor(TStream &stream);
+
     TTiffCompression compression_ = tcNone;
+    std::shared_ptr<const TiffIndex> index_;
 };
 
 // Registers "TIF" and "TIFF" ("TIFF file") unless a class is already registered

@@ -1,6 +1,7 @@
 // The main window, the folder dialog and the password prompt, driven as a
 // user would, on a real embedded filing store.
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QInputDialog>
@@ -21,6 +22,7 @@
 #include "platform/db/archive.h"
 #include "platform/ui/dbcontrols.h"
 #include "platform/ui/dbgrid.h"
+#include "platform/ui/dialogs.h"
 #include "platform/ui/filterdialog.h"
 #include "store/dmcenter.h"
 #include "tests/ui/uitest.h"
@@ -99,7 +101,7 @@ TEST_F(MainFormTest, ShowsItsCaptionsHintsMenuAndColumns)
     }
     EXPECT_EQ(menu.join(QLatin1Char('|')),
               QStringLiteral("เ&พิ่ม|เพิ่มตู้เอกสาร|เพิ่มแฟ้มเอกสาร|-|เลิกการทำงาน|"
-                             "แ&ก้ไข|แก้ไขชื่อตู้เก็บเอกสาร|แก้ไขข้อมูลแฟ้มเอกสาร|-|ทำลายตู้เก็บเอกสาร|ลบแฟ้มเก็บเอกสาร|"
+                             "แ&ก้ไข|แก้ไขชื่อตู้เก็บเอกสาร|แก้ไขข้อมูลแฟ้มเอกสาร|ส่งออกแฟ้มเอกสารเป็น PDF ...|-|ทำลายตู้เก็บเอกสาร|ลบแฟ้มเก็บเอกสาร|"
                              "&ค้นหา|ค้นหาตู้เอกสาร|ค้นหาแฟ้มเอกสาร|-|แสดงตู้เอกสารทั้งหมด|แสดงแฟ้มเอกสารในตู้ทั้งหมด|"
                              "&หน้าที่พิเศษ|วิธีการใช้งาน|&About|-|สำรองข้อมูล|ดึงข้อมูลสำรองกลับมาใช้งาน|ล้างข้อมูลทิ้ง"));
     EXPECT_EQ(form->mnuExit->shortcut(), QKeySequence(Qt::ALT | Qt::Key_X));
@@ -174,6 +176,91 @@ TEST_F(MainFormTest, NewCabinetIsAskedForCutTo50AndMadeCurrent)
     // Cancel adds nothing.
     form->mnuInsertCabinetClick();
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM GROUPFILE")), 4);
+}
+
+namespace {
+
+// Answers every input dialog that comes up, in turn, from answers: a text is
+// typed over what the dialog offers and OK pressed; nullopt presses Cancel.
+// offered collects what each dialog offered.
+class InputDialogDriver {
+public:
+    explicit InputDialogDriver(std::deque<std::optional<QString>> answers) : answers_(std::move(answers))
+    {
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            for (QWidget *w : QApplication::topLevelWidgets()) {
+                auto *dialog = qobject_cast<QInputDialog *>(w);
+                if (!dialog || !dialog->isVisible() || dialog->property("answered").toBool())
+                    continue;
+                dialog->setProperty("answered", true);
+                offered << dialog->textValue();
+                const std::optional<QString> a = answers_.empty() ? std::nullopt : answers_.front();
+                if (!answers_.empty())
+                    answers_.pop_front();
+                if (!a) {
+                    dialog->reject();
+                    continue;
+                }
+                QLineEdit *edit = dialog->findChild<QLineEdit *>();
+                edit->selectAll();
+                QTest::keyClick(edit, Qt::Key_Backspace);
+                edit->insert(*a); // Thai text cannot be sent as key clicks
+                QTest::keyClick(edit, Qt::Key_Return);
+            }
+        });
+        timer_.start(20);
+    }
+    QStringList offered;
+
+private:
+    std::deque<std::optional<QString>> answers_;
+    QTimer timer_;
+};
+
+} // namespace
+
+// A refused name (empty, or blanks only) does not trap the user: the refused
+// row stays in editing with the list's cursor on its name, and the next Add
+// or rename drops it and works. Driven through the menu and the real input
+// dialog.
+TEST_F(MainFormTest, ARefusedCabinetNameGivesWayToTheNextAddOrRename)
+{
+    SetInputHandler(nullptr);
+    const QString mustHaveValue = QStringLiteral("Field 'ชื่อตู้เก็บเอกสาร' must have a value");
+    const struct {
+        const char *name;
+        QAction *command;
+        TDataSetState refused;
+        QString good;
+    } cases[] = {
+        {"new cabinet", form->mnuInsertCabinet, dsInsert, QStringLiteral("  ตู้ใหม่  ")},
+        {"renamed cabinet", form->mnuEditCabinet, dsEdit, QStringLiteral(" ตู้เดิม ")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes.boxes.clear();
+        for (const QString &blank : {QString(), QStringLiteral("   ")}) {
+            InputDialogDriver driver({blank});
+            c.command->trigger();
+            ASSERT_EQ(driver.offered.size(), 1);
+        }
+        ASSERT_EQ(boxes.boxes.size(), 2u); // each refused, not the second refused for the first
+        for (const TMessageRequest &box : boxes.boxes) {
+            EXPECT_EQ(box.type, mtError);
+            EXPECT_EQ(box.text, mustHaveValue);
+        }
+        EXPECT_EQ(dm->GroupFileTable.State(), c.refused);
+        EXPECT_EQ(form->GroupFileDBGrid->currentIndex().row(), dm->GroupFileTable.RecNo() - 1);
+        EXPECT_EQ(form->GroupFileDBGrid->currentIndex().column(), 0);
+
+        InputDialogDriver driver({c.good});
+        c.command->trigger();
+        EXPECT_EQ(boxes.boxes.size(), 2u);
+        EXPECT_EQ(dm->GroupFileTable.State(), dsBrowse);
+        EXPECT_EQ(dm->GroupFileTableDESCRIPT->AsString(), c.good.trimmed());
+        EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM GROUPFILE")), 1);
+        EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM GROUPFILE WHERE DESCRIPT = '%1'").arg(c.good.trimmed())), 1);
+    }
 }
 
 TEST_F(MainFormTest, RenameCabinetOffersTheNameAndKeepsItsPlace)

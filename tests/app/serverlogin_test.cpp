@@ -6,6 +6,12 @@
 #include <QTimer>
 
 #include "app/serverlogin.h"
+#include "platform/db/connection.h"
+#include "platform/db/create.h"
+#include "store/dmcenter.h"
+#include "tests/server/firebirdserver.h"
+
+#include <QLabel>
 
 namespace {
 
@@ -64,3 +70,79 @@ TEST(ServerLogin, CaptionNamesAServerArchiveOnly)
 }
 
 } // namespace
+
+namespace {
+
+// Works every log-in window that comes up while ConnectServerArchive runs:
+// answer gets the window and how many came before it.
+bool ConnectAnswering(TdmCenter &dm, const std::function<void(TServerLoginForm &, int)> &answer)
+{
+    int asked = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *form = dynamic_cast<TServerLoginForm *>(w);
+                form && form->isVisible() && !form->property("answered").toBool()) {
+                form->setProperty("answered", true);
+                answer(*form, asked++);
+            }
+    });
+    timer.start(20);
+    return ConnectServerArchive(dm);
+}
+
+} // namespace
+
+// A wrong password on a real server: the log-in window comes back with the
+// server's reason until the log-in works, or ends the run when cancelled;
+// no main window is made for an archive that is not open.
+TEST(ServerLogin, ARefusedLogInAsksAgainWithTheServersReasonOrEndsOnCancel)
+{
+    QString why;
+    if (!PrivateFirebirdServer::Available(&why))
+        GTEST_SKIP() << why.toStdString();
+    PrivateFirebirdServer server;
+    const QString path = server.DataFolder() + QStringLiteral("login.fdb");
+    {
+        TIBDatabase make;
+        make.Server = server.ServerName();
+        make.Path = path;
+        make.Password = server.Password();
+        CreateDatabase(make);
+    }
+    const QString archive = server.ServerName() + QLatin1Char(':') + path;
+
+    {
+        TdmCenter dm;
+        dm.Archive = ParseArchive(archive);
+        dm.Archive.UserName = QStringLiteral("SYSDBA");
+        dm.Archive.Password = QStringLiteral("wrong");
+        QStringList reasons;
+        EXPECT_TRUE(ConnectAnswering(dm, [&](TServerLoginForm &f, int n) {
+            reasons << (f.lblReason->isVisible() ? f.lblReason->text() : QString());
+            f.edtPassword->setText(n == 0 ? QStringLiteral("still wrong") : server.Password());
+            f.accept();
+        }));
+        ASSERT_EQ(2, reasons.size());
+        for (const QString &reason : reasons) {
+            EXPECT_TRUE(reason.startsWith(LoginRefusedText())) << reason.toStdString();
+            EXPECT_TRUE(reason.contains(QLatin1String("Your user name and password are not defined")))
+                << reason.toStdString();
+        }
+        EXPECT_TRUE(dm.dbTambra.Connected());
+        EXPECT_EQ(server.Password(), dm.Archive.Password);
+    }
+    {
+        TdmCenter dm;
+        dm.Archive = ParseArchive(archive);
+        dm.Archive.UserName = QStringLiteral("SYSDBA");
+        dm.Archive.Password = QStringLiteral("wrong");
+        int asked = 0;
+        EXPECT_FALSE(ConnectAnswering(dm, [&](TServerLoginForm &f, int) {
+            ++asked;
+            f.reject();
+        }));
+        EXPECT_EQ(1, asked);
+        EXPECT_FALSE(dm.dbTambra.Connected());
+    }
+}

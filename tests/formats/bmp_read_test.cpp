@@ -366,11 +366,6 @@ TEST(GbmReadGraphic, ReportsEachStepWithItsFixedMessage)
     for (const auto &c : cases) {
         TMemoryStream s = StreamOf(c.bytes);
         TDibGraphic g;
-        try {
-            GbmReadGraphic(s, g, c.fileName, "inv");
-            ADD_FAILURE() << c.message;
-        } catch (const EGbmError &e) {
-            EXPECT_STREQ(e.what(), c.message);
-        }
+        EXPECT_TRUE(Throws<EGbmError>([&] { GbmReadGraphic(s, g, c.fileName, "inv"); }, c.message)) << c.message;
     }
 }

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/throws.h"
+
 #include <algorithm>
 #include <cstring>
 #include <random>
@@ -302,12 +304,8 @@ TEST(PcxRead, EightBitsTakeTheTrailerPaletteAndRefuseABadMark)
     ASSERT_EQ(gbm_read_header("File.pcx", &bad, 1, &gbm, ""), GBM_ERR_OK);
     GBMRGB pal[256];
     EXPECT_EQ(gbm_read_palette(&bad, 1, &gbm, pal), GBM_ERR_PCX_BAD_TRAILER);
-    try {
-        ReadPcx(BuildPcx(s), g);
-        ADD_FAILURE() << "a trailer without 12 was read";
-    } catch (const EGbmError &e) {
-        EXPECT_STREQ(e.what(), "gbm_read_header failed.");
-    }
+    EXPECT_TRUE(Throws<EGbmError>([&] { ReadPcx(BuildPcx(s), g); }, "gbm_read_header failed."))
+        << "a trailer without 12 was read";
 }
 
 TEST(PcxRead, RunLengthLinesAcrossLinesShortLongAndCutData)

@@ -9,6 +9,8 @@
 
 #include <QFile>
 
+#include <algorithm>
+
 #include <cctype>
 #include <cmath>
 #include <cstring>
@@ -216,4 +218,90 @@ TEST(PngGraphic, WarningsGoToTheHookAndTheReadGoesOn)
     ASSERT_EQ(1u, warnings.size());
     EXPECT_NE(std::string::npos, warnings[0].find("CRC error")) << warnings[0];
     EXPECT_EQ(ScreenLogicalDpiX(), g.XDotsPerInch());
+}
+
+namespace {
+
+// A memory stream that records the largest single read asked of it.
+class ReadWatch : public TMemoryStream {
+public:
+    using TMemoryStream::TMemoryStream;
+    int64_t Read(void *buffer, int64_t count) override
+    {
+        largest = std::max(largest, count);
+        return TMemoryStream::Read(buffer, count);
+    }
+    int64_t largest = 0;
+};
+
+// The CRC-32 of PNG chunks (ISO 3309), over one run of bytes, folded into crc.
+uint32_t Crc32(uint32_t crc, const void *data, size_t size)
+{
+    crc = ~crc;
+    for (size_t i = 0; i < size; ++i) {
+        crc ^= static_cast<const uint8_t *>(data)[i];
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
+    }
+    return ~crc;
+}
+
+// rgb8.png with a chunk of the given type inserted after IHDR: its header
+// claims length bytes, and data (with a CRC that matches a chunk of that data
+// alone) follows.
+std::vector<uint8_t> WithChunk(const char *type, uint32_t length, const std::string &data)
+{
+    std::vector<uint8_t> file = Bytes("png", "rgb8.png");
+    std::vector<uint8_t> chunk = {uint8_t(length >> 24), uint8_t(length >> 16), uint8_t(length >> 8), uint8_t(length)};
+    chunk.insert(chunk.end(), type, type + 4);
+    chunk.insert(chunk.end(), data.begin(), data.end());
+    const uint32_t crc = Crc32(Crc32(0, type, 4), data.data(), data.size());
+    for (int shift : {24, 16, 8, 0})
+        chunk.push_back(uint8_t(crc >> shift));
+    file.insert(file.begin() + 33, chunk.begin(), chunk.end());
+    return file;
+}
+
+} // namespace
+
+// A chunk libpng would allocate at the length its header claims (2 GB in a
+// file of a hundred bytes) is refused at the file's end without libpng ever
+// asking for a buffer of that length; honest chunks of those kinds are
+// skipped and the picture reads as without them.
+TEST(PngGraphic, RefusesChunksClaimingMoreThanTheFileHoldsWithoutAllocatingThem)
+{
+    for (const char *type : {"tEXt", "zTXt", "iTXt", "sPLT", "pCAL", "sCAL", "eXIf"}) {
+        std::vector<uint8_t> hostile = Bytes("png", "rgb8.png");
+        hostile.resize(33);
+        const uint8_t header[] = {0x7F, 0xFF, 0xFF, 0xF0};
+        hostile.insert(hostile.end(), std::begin(header), std::end(header));
+        hostile.insert(hostile.end(), type, type + 4);
+        hostile.insert(hostile.end(), {'a', 'b', 'c', 'd'});
+        ReadWatch in(std::move(hostile));
+        TPngGraphic g;
+        std::string message;
+        try {
+            g.LoadImageFromStream(in, 1);
+        } catch (const std::exception &e) {
+            message = e.what();
+        }
+        EXPECT_EQ("Read Error", message) << type;
+        EXPECT_LE(in.largest, 64 * 1024) << type;
+    }
+
+    TPngGraphic plain;
+    ASSERT_EQ("", Load(plain, Bytes("png", "rgb8.png")));
+    const std::string text("Title\0A page", 12);
+    const struct {
+        const char *type;
+        std::string data;
+    } honest[] = {{"tEXt", text}, {"iTXt", std::string("Title\0\0\0\0\0A page", 16)}, {"eXIf", "MM\0*"}};
+    for (const auto &c : honest) {
+        TPngGraphic g;
+        EXPECT_EQ("", Load(g, WithChunk(c.type, uint32_t(c.data.size()), c.data))) << c.type;
+        ASSERT_EQ(plain.Width(), g.Width());
+        for (int y = 0; y < g.Height(); ++y)
+            for (int x = 0; x < g.Width(); ++x)
+                ASSERT_EQ(plain.GetPixelRgb(x, y), g.GetPixelRgb(x, y)) << c.type;
+    }
 }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/throws.h"
+
 #include <random>
 
 namespace {
@@ -289,12 +291,8 @@ TEST(TgaRead, HugeHeadersInTinyFilesFailBeforeAllocating)
         s.height = 65535;
         s.data.assign(180, 0x81);
         TTgaGraphic g;
-        try {
-            ReadTga(BuildTga(s), g);
-            ADD_FAILURE() << "type " << int(type) << " was read";
-        } catch (const EGbmError &e) {
-            EXPECT_STREQ(e.what(), "gbm_read_header failed.") << "type " << int(type);
-        }
+        EXPECT_TRUE(Throws<EGbmError>([&] { ReadTga(BuildTga(s), g); }, "gbm_read_header failed."))
+            << "type " << int(type) << " was read";
         EXPECT_TRUE(g.Empty());
     }
 }

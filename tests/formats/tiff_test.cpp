@@ -351,3 +351,100 @@ TEST(TiffGraphic, OneBitPaletteRowsBecomeIndexesOfASixteenColourImage)
     EXPECT_EQ(Rgb(0, 0, 255), g.GetPixelRgb(3, 1));
     EXPECT_EQ(Rgb(255, 0, 0), g.GetPixelRgb(0, 1));
 }
+
+namespace {
+
+// A stream that is not held in memory (like a file), counting the bytes read.
+class CountingStream : public TStream {
+public:
+    explicit CountingStream(std::vector<uint8_t> bytes) : bytes_(std::move(bytes)) {}
+    int64_t Read(void *buffer, int64_t count) override
+    {
+        const int64_t n = bytes_.Read(buffer, count);
+        read += n;
+        return n;
+    }
+    int64_t Write(const void *buffer, int64_t count) override { return bytes_.Write(buffer, count); }
+    int64_t Seek(int64_t offset, TSeekOrigin origin) override { return bytes_.Seek(offset, origin); }
+    int64_t Size() const override { return bytes_.Size(); }
+    void SetSize(int64_t size) override { bytes_.SetSize(size); }
+    int64_t read = 0;
+
+private:
+    TMemoryStream bytes_;
+};
+
+// pages directories of 64 x 64 greys; page n (from 1) is filled with n % 256.
+std::vector<uint8_t> ManyPages(int pages)
+{
+    QTemporaryDir dir;
+    const QByteArray name = dir.filePath("many.tif").toLocal8Bit();
+    TIFF *tif = TIFFOpen(name.constData(), "w");
+    std::vector<uint8_t> row(64);
+    for (int page = 1; page <= pages; ++page) {
+        TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, uint32_t(64));
+        TIFFSetField(tif, TIFFTAG_IMAGELENGTH, uint32_t(64));
+        TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, uint16_t(1));
+        TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, uint32_t(64));
+        Grey8(tif);
+        std::fill(row.begin(), row.end(), uint8_t(page));
+        for (uint32_t y = 0; y < 64; ++y)
+            TIFFWriteScanline(tif, row.data(), y, 0);
+        TIFFWriteDirectory(tif);
+    }
+    TIFFClose(tif);
+    QFile f(QString::fromLocal8Bit(name));
+    f.open(QIODevice::ReadOnly);
+    const QByteArray bytes = f.readAll();
+    return {bytes.begin(), bytes.end()};
+}
+
+} // namespace
+
+// Reading every page of a file of many directories reads the file's bytes
+// once (not once per page) and finds each page's own directory.
+TEST(TiffGraphic, ReadsEveryPageOfAManyDirectoryFileFromOneReadOfIt)
+{
+    const int pages = 300;
+    const std::vector<uint8_t> file = ManyPages(pages);
+    const int64_t size = int64_t(file.size());
+
+    // Every image as frames, as the viewer opens a file with all pages at once.
+    {
+        CountingStream in(file);
+        TTiffGraphic g;
+        g.LoadAllImages = true;
+        g.LoadFromStream(in);
+        ASSERT_EQ(pages, g.FrameCount());
+        for (int page : {1, 2, 150, 299, 300})
+            EXPECT_EQ(uint32_t(page % 256), g.GetFrame(page).GetPixelIndex(5, 5)) << page;
+        EXPECT_LT(in.read, 2 * size);
+    }
+    // Counting, then each page in turn on one graphic and one stream (what
+    // borvane-img info does); the pages are read out of order too.
+    {
+        CountingStream in(file);
+        TTiffGraphic g;
+        ASSERT_EQ(pages, g.GetImageCount(in));
+        for (int page : {1, 7, 300, 2, 299, 150}) {
+            in.SetPosition(0);
+            g.LoadImageFromStream(in, page);
+            EXPECT_EQ(uint32_t(page % 256), g.GetPixelIndex(5, 5)) << page;
+        }
+        EXPECT_LT(in.read, 2 * size);
+    }
+    // The same stream with other bytes is read again, not from the old index.
+    {
+        TMemoryStream in{std::vector<uint8_t>(file)};
+        TTiffGraphic g;
+        ASSERT_EQ(pages, g.GetImageCount(in));
+        in.Clear();
+        const std::vector<uint8_t> three = ManyPages(3);
+        in.WriteBuffer(three.data(), int64_t(three.size()));
+        in.SetPosition(0);
+        EXPECT_EQ(3, g.GetImageCount(in));
+        in.SetPosition(0);
+        g.LoadImageFromStream(in, 3);
+        EXPECT_EQ(3u, g.GetPixelIndex(5, 5));
+    }
+}

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/throws.h"
+
 #include <QPainter>
 
 #include <cstring>
@@ -157,12 +159,8 @@ TEST(DibGraphic, NewImageFailuresLeaveTheImageEmpty)
     for (const auto &c : cases) {
         TDibGraphic g;
         g.NewImage(2, 2, ifRgb24, nullptr, 96, 96);
-        try {
-            g.NewImage(c.width, c.height, c.format, nullptr, 96, 96);
-            ADD_FAILURE() << c.width << "x" << c.height;
-        } catch (const EVantrelError &e) {
-            EXPECT_STREQ(e.what(), c.message);
-        }
+        EXPECT_TRUE(Throws<EVantrelError>([&] { g.NewImage(c.width, c.height, c.format, nullptr, 96, 96); }, c.message))
+            << c.width << "x" << c.height;
         EXPECT_TRUE(g.Empty());
         EXPECT_EQ(g.Width(), 0);
         EXPECT_EQ(g.Bits(), nullptr);
@@ -305,6 +303,37 @@ TEST(DibGraphic, AssignCopiesPixelsPaletteAndResolution)
     EXPECT_TRUE(dst.Empty());
     src.Assign(&src); // self-assignment keeps the image
     EXPECT_EQ(src.GetPixelIndex(4, 2), 2u);
+}
+
+TEST(DibGraphic, TakeImageMovesWhatAssignCopiesAndEmptiesTheSource)
+{
+    const TMaxLogPalette pal = Palette({0x112233, 0x445566, 0x778899});
+    for (TImageFormat format : {ifBlackWhite, ifGray16, ifColor256, ifRgb24}) {
+        SCOPED_TRACE(int(format));
+        TDibGraphic src;
+        src.NewImage(5, 3, format, format == ifColor256 ? &pal : nullptr, 200, 100);
+        src.SetPixelRgb(4, 2, 0x778899);
+        src.FrameDelay = 50;
+        if (format == ifRgb24)
+            src.Canvas()->fillRect(0, 0, 1, 1, Qt::white); // a painter over the moving block
+        TDibGraphic copy, taken;
+        copy.Assign(&src);
+        const uint8_t *block = src.Bits();
+        taken.TakeImage(src);
+        EXPECT_TRUE(src.Empty());
+        EXPECT_EQ(taken.Bits(), block);
+        EXPECT_EQ(taken.ImageFormat(), format);
+        EXPECT_EQ(std::memcmp(&taken.BitmapInfo(), &copy.BitmapInfo(), sizeof(TBitmapInfo)), 0);
+        EXPECT_EQ(std::memcmp(&taken.LogPalette(), &copy.LogPalette(), sizeof(TMaxLogPalette)), 0);
+        EXPECT_EQ(std::memcmp(taken.Bits(), copy.Bits(), copy.ImageSize()), 0);
+        EXPECT_EQ(taken.FrameDelay, 50);
+        // Colours written afterwards land on this image's own palette, not
+        // on the one the source has now.
+        src.NewImage(2, 2, format, nullptr, 96, 96);
+        taken.SetPixelRgb(0, 0, 0x405060);
+        copy.SetPixelRgb(0, 0, 0x405060);
+        EXPECT_EQ(taken.GetPixelRgb(0, 0), copy.GetPixelRgb(0, 0));
+    }
 }
 
 TEST(DibGraphic, DimensionsChangeOnlyThroughNewImage)

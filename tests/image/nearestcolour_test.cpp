@@ -39,6 +39,25 @@ TEST(NearestColourTableTest, AnswersAsTheConverterDoes)
     }
 }
 
+TEST(NearestColourTableTest, APalettePaddedWithRepeatsAnswersTheFirstOfThem)
+{
+    // What the optimal palette of a two-colour page looks like: two colours
+    // and 254 black entries; black is also entry 1.
+    TMaxLogPalette palette{};
+    palette.palNumEntries = 256;
+    palette.palPalEntry[0] = {248, 248, 248, 0};
+    palette.palPalEntry[2] = {8, 16, 8, 0};
+    palette.palPalEntry[3] = {248, 248, 248, 0};
+    TRgbToPaletteConverter converter(palette);
+    TNearestColourTable table(palette);
+    int wrong = 0;
+    for (uint32_t rgb = 0; rgb < 0x1000000; rgb += 0x000107)
+        wrong += table.NearestIndex(rgb) != converter.NearestIndex(rgb);
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(table.NearestIndex(0x000000), 1);
+    EXPECT_EQ(table.NearestIndex(0xFFFFFF), 0);
+}
+
 TEST(NearestColourTableTest, EmptyPaletteAnswersZero)
 {
     TMaxLogPalette palette{};

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/throws.h"
+
 namespace {
 class TTiffLike : public TDibGraphic {
     BORVANE_GRAPHIC_CLASS(TTiffLike)
@@ -66,12 +68,7 @@ TEST_F(Registry, CreateGraphicForFileNamesTheMissingExtension)
     } cases[] = {{"picture.xyz", "Graphic files of .xyz format are not supported or not registered"},
                  {"XYZ", "Graphic files of  format are not supported or not registered"}};
     for (const auto &c : cases) {
-        try {
-            CreateGraphicForFile(c.name);
-            ADD_FAILURE() << c.name;
-        } catch (const EVantrelError &e) {
-            EXPECT_STREQ(e.what(), c.message);
-        }
+        EXPECT_TRUE(Throws<EVantrelError>([&] { CreateGraphicForFile(c.name); }, c.message)) << c.name;
     }
 }
 

@@ -39,7 +39,9 @@ TEST(StretchTest, EqualsThePerPixelDefinitionForEveryFormatAndMode)
     const struct {
         int sw, sh, dw, dh;
     } sizes[] = {{13, 9, 5, 4},  {13, 9, 31, 20}, {8, 8, 8, 8},        {1, 7, 9, 3},
-                 {40, 3, 17, 1}, {9, 5, 24, 11},  {300, 250, 280, 240}}; // the last one large enough for two threads
+                 {40, 3, 17, 1}, {9, 5, 24, 11},  {300, 250, 280, 240}, // large enough for two threads
+                 // zooms of a page: boxes of 3 x 3, of powers of two, of uneven widths
+                 {250, 180, 83, 60}, {256, 128, 64, 32}, {517, 301, 129, 75}};
     for (TImageFormat format : kAllFormats)
         for (const auto &s : sizes)
             for (TStretchMode mode : {TStretchMode::ColorOnColor, TStretchMode::Halftone}) {

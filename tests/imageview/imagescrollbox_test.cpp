@@ -311,6 +311,41 @@ TEST_F(ImageScrollBoxDisplayTest, ActualSizeCopyShowsTheImagesColours)
     }
 }
 
+TEST_F(ImageScrollBoxDisplayTest, ActualSizeIsPaintedFromTheImagesRows)
+{
+    // Scrolled to odd offsets, so painted parts start inside a byte of a
+    // 1- or 4-bit row; plain and anti-aliased.
+    std::mt19937 rng(23);
+    for (TImageFormat f : kAllFormats)
+        for (bool antiAliased : {false, true}) {
+            SCOPED_TRACE(testing::Message() << ImageFormatDescription(f) << " anti-aliased " << antiAliased);
+            TDibGraphic g;
+            FillRandomImage(g, 317, 251, f, rng);
+            view.SetAntiAliased(antiAliased);
+            view.AssignGraphic(&g);
+            ASSERT_FLOAT_EQ(view.Zoom(), 100.0f);
+            view.horizontalScrollBar()->setValue(13);
+            view.verticalScrollBar()->setValue(7);
+            const QImage shown = view.viewport()->grab().toImage();
+            const QImage &copy = view.DisplayCopy(); // what the view shows, made on request
+            const QRect image = view.ImageRectInViewport();
+            ASSERT_EQ(image.topLeft(), QPoint(-13, -7));
+            int wrong = 0, compared = 0;
+            for (int y = 0; y < shown.height(); ++y)
+                for (int x = 0; x < shown.width(); ++x) {
+                    const QPoint p = QPoint(x, y) - image.topLeft();
+                    if (p.x() >= 317 || p.y() >= 251)
+                        continue;
+                    ++compared;
+                    wrong += (shown.pixel(x, y) & 0xFFFFFF) != (copy.pixel(p) & 0xFFFFFF);
+                    if (!antiAliased)
+                        wrong += (shown.pixel(x, y) & 0xFFFFFF) != g.GetPixelRgb(p.x(), p.y());
+                }
+            EXPECT_GT(compared, 100 * 100);
+            EXPECT_EQ(wrong, 0);
+        }
+}
+
 TEST_F(ImageScrollBoxDisplayTest, ZoomedCopyIsTheUnfilteredResize)
 {
     std::mt19937 rng(12);

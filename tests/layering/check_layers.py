@@ -18,24 +18,31 @@ import tempfile
 # a new include across the layers is a decision made here. Top to bottom:
 #   app -> viewer -> imageview, print, scan, transforms/dialogs
 #   imageview -> formats -> transforms -> image -> platform/core
-#   print -> image; scan -> image, platform/twain
+#   print -> image; scan -> image, ocr, transforms, platform/twain
 #   app, viewer, tools -> store -> platform/db -> platform/core
+#   viewer, tools -> pdf -> formats, store (PDF files from pages, no windows)
+#   store -> ocr -> image: the page text store indexes text by the ocr folder's
+#   normalisation and keeps the engine's words
 # formats uses transforms in one place: the TIFF reader turns files that store
 # white as zero with the negative transform, the one definition of inverting
 # an image; transforms never include formats. platform/ui holds the widgets
 # of the windows (app, viewer, print); platform/twain is for scan.
+# ocr turns pages upright with the rotation transform; scan cleans pages as
+# they arrive (straighten, turn upright, blank test).
 LAYERS = {
     "app": ["viewer", "store", "platform/ui"],
-    "viewer": ["imageview", "print", "scan", "transforms/dialogs", "store", "platform/ui"],
-    "tools": ["scan", "formats", "store"],
+    "viewer": ["imageview", "print", "scan", "transforms/dialogs", "pdf", "store", "platform/ui"],
+    "tools": ["scan", "formats", "pdf", "store"],
+    "pdf": ["formats", "store"],
     "imageview": ["formats"],
     "print": ["image", "platform/ui"],
-    "scan": ["image", "platform/twain"],
+    "scan": ["image", "ocr", "transforms", "platform/twain"],
     "formats": ["transforms"],
     "transforms/dialogs": ["transforms"],
     "transforms": ["image"],
     "image": ["platform/core"],
-    "store": ["platform/db", "schema"],
+    "store": ["platform/db", "schema", "ocr"],
+    "ocr": ["transforms"],
     "platform/ui": ["platform/db"],
     "platform/db": ["platform/core"],
     "platform/twain": ["platform/core"],

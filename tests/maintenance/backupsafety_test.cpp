@@ -4,6 +4,8 @@
 // through the maintenance code and borvane-admin on a real embedded archive.
 #include <gtest/gtest.h>
 
+#include "tests/support/throws.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -126,7 +128,10 @@ TEST_F(BackupSafety, ABackupAndItsManifestArePrivateAndTheManifestDescribesTheFi
     EXPECT_TRUE(MismatchOf(*m, Gbk()).isEmpty());
     EXPECT_EQ(m->Size, QFileInfo(Gbk()).size());
     const TRowCounts want{{QStringLiteral("GROUPFILE"), 1}, {QStringLiteral("DOCUMENT"), 1},
-                          {QStringLiteral("IMAGEFILE"), 3}, {QStringLiteral("OTHERFILE"), 1}};
+                          {QStringLiteral("IMAGEFILE"), 3}, {QStringLiteral("OTHERFILE"), 1},
+                          // the words read on the pages; none read yet
+                          {QStringLiteral("PAGECLAIM"), 0}, {QStringLiteral("PAGETERM"), 0},
+                          {QStringLiteral("PAGETEXT"), 0}};
     EXPECT_EQ(m->Rows, want);
     EXPECT_FALSE(m->Version.isEmpty());
     EXPECT_LE(qAbs(m->Time.secsTo(QDateTime::currentDateTimeUtc())), 600);
@@ -187,12 +192,7 @@ TEST_F(BackupSafety, ARestoreRefusesWhatItCannotTrustAndLeavesTheArchiveAlone)
             QFile::remove(Manifest());
         else
             WriteFile(Manifest(), c.manifest);
-        try {
-            Restore();
-            ADD_FAILURE() << "restored";
-        } catch (const EDatabaseError &e) {
-            EXPECT_NE(std::string(e.what()).find(c.why), std::string::npos) << e.what();
-        }
+        EXPECT_TRUE(ThrowsContaining<EDatabaseError>([&] { Restore(); }, c.why)) << "restored";
         ExpectArchiveUntouched(inode);
     }
 }

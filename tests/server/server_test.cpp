@@ -201,7 +201,7 @@ TEST_F(ServerTest, SecondPostOfTheSameRowGetsTheEnginesConflictAndKeepsItsEdit)
     b->DocumentTableDESCRIPT->SetAsString(QStringLiteral("Contract signed by B"));
     b->DocumentTable.Post();
 
-    EXPECT_TRUE(ThrowsContaining<EDatabaseError>([&] { a->DocumentTable.Post(); }, kUpdateConflict))
+    EXPECT_TRUE(ThrowsContaining<EUpdateConflict>([&] { a->DocumentTable.Post(); }, kUpdateConflict))
         << "the later post overwrote the other desk's edit";
     EXPECT_EQ(a->DocumentTable.State(), dsEdit);
     EXPECT_EQ(a->DocumentTableDESCRIPT->AsString(), QStringLiteral("Contract signed by A"));

@@ -1,6 +1,11 @@
-// Every transform refuses an image without pixels and leaves Dest alone.
+// Every transform refuses an image without pixels and leaves Dest alone, and
+// works in place when it is given one image as both source and dest.
 #include <gtest/gtest.h>
 
+#include "tests/support/throws.h"
+
+#include "tests/transforms/reference.h"
+#include "transforms/antialias.h"
 #include "transforms/brightness.h"
 #include "transforms/contrast.h"
 #include "transforms/convolution.h"
@@ -8,7 +13,9 @@
 #include "transforms/flip.h"
 #include "transforms/gamma.h"
 #include "transforms/gray.h"
+#include "transforms/imageformat.h"
 #include "transforms/negative.h"
+#include "transforms/resize.h"
 #include "transforms/rotate.h"
 
 #include <functional>
@@ -16,7 +23,7 @@
 
 namespace {
 
-TEST(EmptyImageTest, EveryTransformFailsCleanly)
+std::vector<std::unique_ptr<TImageTransform>> EveryTransform()
 {
     std::vector<std::unique_ptr<TImageTransform>> all;
     all.push_back(std::make_unique<TFlipHorizontalTransform>());
@@ -40,24 +47,53 @@ TEST(EmptyImageTest, EveryTransformFailsCleanly)
     all.push_back(std::make_unique<TSmoothTransform>());
     all.push_back(std::make_unique<TEdgeTransform>());
     all.push_back(std::make_unique<TEmbossTransform>());
-    for (const auto &t : all) {
+    return all;
+}
+
+TEST(EmptyImageTest, EveryTransformFailsCleanly)
+{
+    for (const auto &t : EveryTransform()) {
         SCOPED_TRACE(t->ClassName());
         int reports = 0;
         t->OnProgress = [&](TImageTransform *, uint8_t) { ++reports; };
         TDibGraphic empty, dest;
         dest.NewImage(2, 2, ifGray256, nullptr, 96, 96);
         dest.SetPixelIndex(1, 1, 42);
-        try {
-            t->ApplyOnDest(empty, dest);
-            ADD_FAILURE() << "no exception";
-        } catch (const EVantrelError &e) {
-            EXPECT_STREQ(e.what(), "Cannot transform an empty image");
-        }
+        EXPECT_TRUE(Throws<EVantrelError>([&] { t->ApplyOnDest(empty, dest); }, "Cannot transform an empty image"));
         EXPECT_EQ(dest.GetPixelIndex(1, 1), 42u);
         EXPECT_THROW(t->Apply(empty), EVantrelError);
         EXPECT_TRUE(empty.Empty());
         EXPECT_EQ(reports, 0);
     }
+}
+
+TEST(SameImageTest, EveryTransformGivenOneImageAsSourceAndDestWorksInPlace)
+{
+    // Building the result into the image it is read from once read freed
+    // rows (the quarter turns) or copied overlapping memory (the crop).
+    std::vector<std::unique_ptr<TImageTransform>> all = EveryTransform();
+    all.push_back(std::make_unique<TAntiAliasTransform>());
+    auto resize = std::make_unique<TResizeTransform>();
+    resize->NewWidth = 23;
+    resize->NewHeight = 9;
+    all.push_back(std::move(resize));
+    auto filtered = std::make_unique<TResizeTransform>();
+    filtered->Filtered = true;
+    all.push_back(std::move(filtered));
+    auto format = std::make_unique<TImageFormatTransform>();
+    format->TargetFormat = ifColor16;
+    format->ErrorDiffusion = true;
+    all.push_back(std::move(format));
+    std::mt19937 rng(29);
+    for (const auto &t : all)
+        for (TImageFormat f : kAllFormats) {
+            SCOPED_TRACE(testing::Message() << t->ClassName() << " on format " << int(f));
+            TDibGraphic image, expected;
+            RandomImage(image, 37, 21, f, rng);
+            t->ApplyOnDest(image, expected);
+            t->ApplyOnDest(image, image);
+            EXPECT_TRUE(SameImage(expected, image));
+        }
 }
 
 } // namespace

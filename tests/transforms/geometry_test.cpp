@@ -1,6 +1,8 @@
 // Flips, rotations and crop.
 #include <gtest/gtest.h>
 
+#include "tests/support/throws.h"
+
 #include "reference.h"
 
 #include "transforms/crop.h"
@@ -254,12 +256,9 @@ TEST(RotateTest, RefusesAnglesThatAreNotNumbersAndSizesBeyondTheLimit)
         t.Degrees = bad;
         int reports = 0;
         t.OnProgress = [&](TImageTransform *, uint8_t) { ++reports; };
-        try {
-            t.ApplyOnDest(source, dest);
-            ADD_FAILURE() << "no exception for " << bad;
-        } catch (const EVantrelError &e) {
-            EXPECT_STREQ(e.what(), "Rotation angle must be a finite number");
-        }
+        EXPECT_TRUE(
+            Throws<EVantrelError>([&] { t.ApplyOnDest(source, dest); }, "Rotation angle must be a finite number"))
+            << "no exception for " << bad;
         EXPECT_EQ(reports, 0);
         EXPECT_EQ(dest.Width(), 2); // untouched
     }
@@ -272,12 +271,7 @@ TEST(RotateTest, RefusesAnglesThatAreNotNumbersAndSizesBeyondTheLimit)
     strip.NewImage(200000, 1, ifBlackWhite, nullptr, 96, 96);
     TRotateTransform t;
     t.Degrees = 45;
-    try {
-        t.ApplyOnDest(strip, dest);
-        ADD_FAILURE() << "no exception";
-    } catch (const EVantrelError &e) {
-        EXPECT_STREQ(e.what(), "CreateDibSection failed");
-    }
+    EXPECT_TRUE(Throws<EVantrelError>([&] { t.ApplyOnDest(strip, dest); }, "CreateDibSection failed"));
     SetImageMemoryLimit(limit);
 }
 
@@ -327,12 +321,7 @@ TEST(CropTest, RefusesCutsThatLeaveNothingOrReachOutside)
         TDibGraphic dest;
         dest.NewImage(3, 3, ifGray16, nullptr, 96, 96);
         dest.SetPixelIndex(1, 1, 9);
-        try {
-            t.ApplyOnDest(source, dest);
-            ADD_FAILURE() << "no exception";
-        } catch (const EVantrelError &e) {
-            EXPECT_STREQ(e.what(), "Invalid crop parameters");
-        }
+        EXPECT_TRUE(Throws<EVantrelError>([&] { t.ApplyOnDest(source, dest); }, "Invalid crop parameters"));
         EXPECT_EQ(dest.Width(), 3);
         EXPECT_EQ(dest.ImageFormat(), ifGray16);
         EXPECT_EQ(dest.GetPixelIndex(1, 1), 9u);

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <stdexcept>
 #include <vector>
 
 namespace {
@@ -56,12 +57,17 @@ void ReferenceDiffusion(const TDibGraphic &src, TDibGraphic &dst)
 TEST(ImageFormatTransformTest, EqualsThePerPixelReferenceForEveryFormatPair)
 {
     std::mt19937 rng(31);
+    // The second size carries the diffused errors over many rows and columns.
+    for (auto [width, height] : {std::pair{23, 17}, std::pair{64, 40}})
     for (TImageFormat from : kAllFormats)
         for (TImageFormat to : kAllFormats)
             for (bool dither : {false, true}) {
-                SCOPED_TRACE(testing::Message() << int(from) << " to " << int(to) << (dither ? " dithered" : ""));
+                SCOPED_TRACE(testing::Message() << width << "x" << height << " " << int(from) << " to " << int(to)
+                                                << (dither ? " dithered" : ""));
+                if (width > 23 && !dither)
+                    continue;
                 TDibGraphic src, dst, reference;
-                FillRandomImage(src, 23, 17, from, rng);
+                FillRandomImage(src, width, height, from, rng);
                 TImageFormatTransform t;
                 t.TargetFormat = to;
                 t.ErrorDiffusion = dither;
@@ -78,12 +84,12 @@ TEST(ImageFormatTransformTest, EqualsThePerPixelReferenceForEveryFormatPair)
                     palette = &optimal;
                     EXPECT_EQ(std::memcmp(&t.TargetPalette, &optimal, sizeof optimal), 0);
                 }
-                reference.NewImage(23, 17, to, palette, 0, 0);
+                reference.NewImage(width, height, to, palette, 0, 0);
                 if (dither && to != ifRgb24) {
                     ReferenceDiffusion(src, reference);
                 } else {
-                    for (int y = 0; y < 17; ++y)
-                        for (int x = 0; x < 23; ++x)
+                    for (int y = 0; y < height; ++y)
+                        for (int x = 0; x < width; ++x)
                             reference.SetPixelRgb(x, y, src.GetPixelRgb(x, y));
                 }
                 EXPECT_EQ(std::memcmp(&dst.LogPalette(), &reference.LogPalette(), sizeof(TMaxLogPalette)), 0);
@@ -239,6 +245,35 @@ TEST(ImageFormatTransformTest, ProgressOfQuantizingAndRows)
     EXPECT_EQ(seen.back(), 100);
     EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
     EXPECT_GT(*(seen.end() - 2), 80);
+}
+
+TEST(ImageFormatTransformTest, DitheredRowsReportInOrderAndStopOnAHandlersException)
+{
+    std::mt19937 rng(8);
+    TDibGraphic src, dst;
+    FillRandomImage(src, 400, 300, ifRgb24, rng);
+    TImageFormatTransform t;
+    t.TargetFormat = ifBlackWhite;
+    t.OptimizePalette = false;
+    std::vector<int> expected{0};
+    for (int y = 1; y < 300; ++y)
+        if (y * 100 / 299 != expected.back())
+            expected.push_back(y * 100 / 299);
+    EXPECT_EQ(Progress(t, src, dst), expected);
+
+    for (int stopAt : {1, 50, 99}) {
+        SCOPED_TRACE(stopAt);
+        t.OnProgress = [&](TImageTransform *, uint8_t p) {
+            if (p == stopAt)
+                throw std::runtime_error("stopped by the handler");
+        };
+        try {
+            t.ApplyOnDest(src, dst);
+            ADD_FAILURE() << "no exception";
+        } catch (const std::runtime_error &e) {
+            EXPECT_STREQ(e.what(), "stopped by the handler");
+        }
+    }
 }
 
 } // namespace

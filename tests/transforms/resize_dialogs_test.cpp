@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/throws.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -97,12 +99,9 @@ TEST(ResizeFormTest, EntriesAreReadAsIntegers)
     EXPECT_EQ(form.SelectedFormat(), ifGray256);
     for (const char *text : {"", "12a", "abc", "1.5", "99999999999"}) {
         form.WidthFld->setText(text);
-        try {
-            (void)form.NewWidth();
-            ADD_FAILURE() << "no error for '" << text << "'";
-        } catch (const EConvertError &e) {
-            EXPECT_EQ(std::string(e.what()), "'" + std::string(text) + "' is not a valid integer value");
-        }
+        EXPECT_TRUE(Throws<EConvertError>([&] { (void)form.NewWidth(); },
+                                          "'" + std::string(text) + "' is not a valid integer value"))
+            << "no error for '" << text << "'";
     }
 }
 

@@ -9,9 +9,11 @@
 #include <QLineEdit>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QToolButton>
 
 #include <dlfcn.h>
 
@@ -449,3 +451,101 @@ TEST_F(ViewerTest, ViewerOpenedFromTheMainWindowFindsTheScannerBesideTheProgram)
 }
 
 } // namespace
+
+// Another desk deletes the folder while a page of it is open here: File >
+// Save and the navigator's Post each say so in Thai, and the page stays on
+// screen in editing, to be copied before it is given up.
+TEST_F(ViewerTest, SavingIntoAFolderDeletedElsewhereKeepsThePageAndSaysWhy)
+{
+    TViewForm &v = Open();
+    v.wwDBNavigator1->BtnClick(nbInsert);
+    TDibGraphic page;
+    MakeMarkedPage(page, 30, 20, 7);
+    v.ImageScrollBox->AssignGraphic(&page);
+
+    TIBDatabase other;
+    other.Path = dm->dbTambra.Path;
+    other.UserName = dm->dbTambra.UserName;
+    other.Password = dm->dbTambra.Password;
+    other.ExecuteImmediate(QStringLiteral("DELETE FROM DOCUMENT WHERE DESCRIPT = 'Letters'"));
+
+    const struct {
+        const char *how;
+        std::function<void()> save;
+    } ways[] = {
+        {"File > Save", [&] { v.SaveMenu->trigger(); }},
+        {"navigator Post", [&] { v.wwDBNavigator1->Button(nbPost)->click(); }},
+    };
+    for (const auto &way : ways) {
+        SCOPED_TRACE(way.how);
+        boxes.boxes.clear();
+        way.save();
+        ASSERT_EQ(boxes.boxes.size(), 1u);
+        const TMessageRequest &box = boxes.boxes[0];
+        EXPECT_EQ(box.type, mtError);
+        EXPECT_TRUE(box.text.startsWith(QStringLiteral("จัดเก็บหน้านี้ไม่ได้ เพราะแฟ้มเอกสารนี้ไม่มีอยู่แล้ว")))
+            << box.text.toStdString();
+        EXPECT_TRUE(box.text.contains(QLatin1String("FK_IMAGEFILE_DOCUMENT"))) << box.text.toStdString();
+        EXPECT_EQ(dm->ImageFileTable.State(), dsInsert);
+        ASSERT_FALSE(Shown().Empty());
+        EXPECT_EQ(PageMark(Shown()), 7);
+        Idle();
+        EXPECT_TRUE(v.CopyMenu->isEnabled());
+        EXPECT_TRUE(v.PrintMenu->isEnabled());
+    }
+    EXPECT_EQ(Pages(), 0);
+    dm->ImageFileTable.Cancel();
+}
+
+// Print on a desk with no printer and none chosen: the printer selection
+// comes up first instead of a failure, and the page goes where it says.
+TEST_F(ViewerTest, PrintWithNoPrinterAsksForOneFirst)
+{
+    if (!QPrinterInfo::availablePrinters().isEmpty())
+        GTEST_SKIP() << "this desk has a printer";
+    AddPage(1, 300, 150);
+    TPrinter printer; // as the program starts: no printer chosen
+    viewer = std::make_unique<TViewForm>(folder.Path(), nullptr, QStringList{}, &printer);
+    TViewForm &v = *viewer;
+    const QString pdf = folder.Path() + QStringLiteral("first.pdf");
+    QObject watch;
+    QStringList asked;
+    WhenModal(&watch, [&](QWidget *w) {
+        asked << w->windowTitle();
+        auto *dialog = qobject_cast<QPrintDialog *>(w);
+        ASSERT_NE(dialog, nullptr);
+        auto *printers = dialog->findChild<QComboBox *>(QStringLiteral("printers"));
+        auto *fileName = dialog->findChild<QLineEdit *>(QStringLiteral("filename"));
+        ASSERT_TRUE(printers && fileName);
+        printers->setCurrentIndex(printers->findText(QStringLiteral("Print to File (PDF)")));
+        fileName->setText(pdf);
+        // Then the print options, as for any Print.
+        WhenModal(&watch, [&](QWidget *o) {
+            asked << o->windowTitle();
+            auto *options = dynamic_cast<TPrintOptionForm *>(o);
+            ASSERT_NE(options, nullptr);
+            options->OkBtn->click();
+        });
+        dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
+    });
+    v.PrintMenu->trigger();
+    EXPECT_TRUE(boxes.boxes.empty());
+    ASSERT_EQ(asked.size(), 2);
+    EXPECT_EQ(asked[0], QStringLiteral("Print Setup"));
+    ASSERT_TRUE(QFile::exists(pdf));
+    EXPECT_EQ(PdfInfoField(pdf, QStringLiteral("Pages")), QStringLiteral("1"));
+    EXPECT_FALSE(DarkBoundingBox(pdf, 72).isNull());
+
+    // Cancelling the selection prints nothing and says nothing.
+    QFile::remove(pdf);
+    viewer.reset();
+    TPrinter none;
+    viewer = std::make_unique<TViewForm>(folder.Path(), nullptr, QStringList{}, &none);
+    WhenModal(&watch, [&](QWidget *w) {
+        if (auto *dialog = qobject_cast<QPrintDialog *>(w))
+            dialog->reject();
+    });
+    viewer->PrintMenu->trigger();
+    EXPECT_TRUE(boxes.boxes.empty());
+    EXPECT_FALSE(none.Printing());
+}

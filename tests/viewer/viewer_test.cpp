@@ -94,8 +94,8 @@ TEST_F(ViewerTest, WindowControlsAndMenus)
     // Every menu entry with its shortcut, in order ("-" a separator).
     const std::pair<QMenu *, QStringList> menus[] = {
         {v.FileMenu,
-         {"&Open ...\tCtrl+O", "&Save\tCtrl+S", "-", "&Print ...", "P&rint Setup ...", "-", "S&can ...",
-          "Se&lect Scanner ...", "-", "E&xit"}},
+         {"&Open ...\tCtrl+O", "&Save\tCtrl+S", "Export PDF ...", "-", "&Print ...", "P&rint Setup ...", "-", "S&can ...",
+          "Se&lect Scanner ...", "Scan Se&ttings ...", "-", "E&xit"}},
         {v.EditMenu, {"&Undo\tCtrl+Z", "-", "&Copy\tCtrl+C", "Paste New Image\tCtrl+V"}},
         {v.ViewMenu,
          {"Ant&i aliased", "&Centered", "&Mouse Mode", "-", "&Actual Size", "&Full Page", "Fit &Width", "Fit &Height",
@@ -103,7 +103,8 @@ TEST_F(ViewerTest, WindowControlsAndMenus)
         {v.MouseModeMenu, {"&Drag", "&Select"}},
         {v.ImageMenu,
          {"&Rotate", "&Flip", "&Negative", "&Crop ...", "&Sharpen", "S&mooth", "&Brightness", "&Contrast",
-          "E&dge Detection", "&Emboss", "&Gamma ...", "Convert to Gra&y", "F&ormat Conversion ...", "Resi&ze ..."}},
+          "E&dge Detection", "&Emboss", "&Gamma ...", "Convert to Gra&y", "F&ormat Conversion ...", "Resi&ze ...",
+          "-", "Straighten", "Turn upright"}},
         {v.RotateMenu, {"&90  Degrees", "&180 Degrees", "270 Degrees", "&Arbitrary"}},
         {v.FlipMenu, {"&Horizontal", "&Vertical"}},
         {v.BrightnessMenu, {"&Increase", "&Decrease"}},

@@ -9,6 +9,10 @@
 //   borvane-admin check [FOLDER]    the engine's validation of FOLDER/TAMBRA.GDB (verifycommands.h)
 //   borvane-admin --server HOST[/PORT]:DATABASE create|backup|restore|empty|check ...
 //                                   the same on a Firebird server (servercommands.h)
+//   borvane-admin export-pdf FOLDER|--server ... CABINET FOLDER OUT.pdf
+//                                   a stored folder as one PDF file (exportpdf.h)
+//   borvane-admin add-pages|ocr|search|upgrade ...
+//                                   the words on the pages (textcommands.h)
 //
 // Without FOLDER the commands work on the archive the program opens
 // (ArchiveFolder in platform/db/archive.h); every command and option is in
@@ -31,7 +35,9 @@
 #include "store/archivehome.h"
 #include "store/createstore.h"
 #include "store/maintenance.h"
+#include "tools/borvane-admin/exportpdf.h"
 #include "tools/borvane-admin/servercommands.h"
+#include "tools/borvane-admin/textcommands.h"
 #include "tools/borvane-admin/usage.h"
 #include "tools/borvane-admin/verifycommands.h"
 
@@ -131,6 +137,8 @@ int Run(int argc, char **argv)
     if (args.isEmpty())
         return Usage();
     try {
+        if (args[0] == QLatin1String("export-pdf"))
+            return RunExportPdf(args.mid(1));
         QString server;
         try {
             server = TakeServerOption(args);
@@ -138,6 +146,8 @@ int Run(int argc, char **argv)
             std::fprintf(stderr, "borvane-admin: %s\n", e.what());
             return Usage();
         }
+        if (IsTextCommand(args.value(0)))
+            return RunTextCommand(server, args);
         if (!server.isEmpty())
             return RunServerCommand(server, args);
         if (args[0] == QLatin1String("verify"))

@@ -7,6 +7,11 @@
 //       writes image N (default 1) of IN, in any registered format, as the BMP
 //       data pages are stored as, after the image operations given, in their
 //       order (tools/borvane-img/operations.h; --help lists them)
+//   borvane-img blank [--threshold MM2] FILE...
+//       whether each page of the files is blank (cleanoperations.h)
+//
+//   borvane-img pdf OUT.pdf IN... [--jpeg-quality Q | --lossless]
+//       every image of the inputs as the pages of one PDF file (pdfcommand.h)
 //
 // Files whose extension has no registered class are read by Qt's own readers,
 // as the page viewer does. Exit status: 0 done, 1 failed, 2 bad usage.
@@ -16,7 +21,9 @@
 #include "formats/png/pnggraphic.h"
 #include "image/registry.h"
 #include "platform/core/commandline.h"
+#include "tools/borvane-img/cleanoperations.h"
 #include "tools/borvane-img/operations.h"
+#include "tools/borvane-img/pdfcommand.h"
 #include "tools/borvane-img/runtimedir.h"
 #include "tools/borvane-img/scancommand.h"
 
@@ -41,10 +48,20 @@ TUsage MakeUsage()
         {
             {"info FILE", "each image's class, size, pixel format and resolution"},
             {"convert IN OUT.bmp [--image N] [OPERATION ...]", "write image N (default 1) of IN as BMP, after the operations"},
-            {"scan [--type bw|gray|color] [--resolution DPI] PREFIX", "scan every page into PREFIX-1.bmp, PREFIX-2.bmp, ..."},
+            {"blank [--threshold MM2] FILE...", "one line per page: file, page, blank or content, mm² of ink"},
+            {"scan [--type bw|gray|color] [--resolution DPI] [--straighten] [--upright] [--leave-out-blank [--blank-threshold MM2]] PREFIX",
+             "scan every page into PREFIX-1.bmp, PREFIX-2.bmp, ..."},
+            {"pdf OUT.pdf IN... [--jpeg-quality Q | --lossless]", "every image of the INs as one page each of OUT.pdf"},
         },
         {
             {"--image N", "convert: the image of a multi-image file, from 1"},
+            {"--threshold MM2", "blank: the square millimetres of ink a blank page may hold"},
+            {"--straighten", "scan: straighten crooked pages as they arrive"},
+            {"--upright", "scan: turn pages lying on their side or upside down the right way up"},
+            {"--leave-out-blank", "scan: keep no blank page"},
+            {"--blank-threshold MM2", "scan: the blank test's threshold, as blank --threshold"},
+            {"--jpeg-quality Q", "pdf: JPEG quality 1 to 100 of the colour and grey pages"},
+            {"--lossless", "pdf: keep every page image without loss"},
         },
         "Operations of convert, applied in the order given:\n" + OperationsHelp().toStdString()
             + "Status: 0 done, 1 failed, 2 wrong call.\n",
@@ -58,14 +75,15 @@ int Usage(FILE *to = stderr)
 
 int Info(const QString &fileName)
 {
-    const int count = GraphicFileImageCount(fileName);
-    std::printf("%s\n", fileName.toLocal8Bit().constData());
-    for (int i = 1; i <= count; ++i) {
-        const std::unique_ptr<TDibGraphic> g = LoadGraphicFile(fileName, i);
-        std::printf("image %d: %s %d x %d, %s (%d bits), %u x %u dpi\n", i, g->ClassName(), g->Width(), g->Height(),
-                    ImageFormatDescription(g->ImageFormat()), ImageFormatBitCount(g->ImageFormat()),
-                    unsigned(g->XDotsPerInch()), unsigned(g->YDotsPerInch()));
-    }
+    bool named = false;
+    const int count = VisitGraphicFileImages(fileName, [&](int i, const TDibGraphic &g) {
+        if (!named)
+            std::printf("%s\n", fileName.toLocal8Bit().constData());
+        named = true;
+        std::printf("image %d: %s %d x %d, %s (%d bits), %u x %u dpi\n", i, g.ClassName(), g.Width(), g.Height(),
+                    ImageFormatDescription(g.ImageFormat()), ImageFormatBitCount(g.ImageFormat()),
+                    unsigned(g.XDotsPerInch()), unsigned(g.YDotsPerInch()));
+    });
     std::printf("images: %d\n", count);
     return 0;
 }
@@ -101,9 +119,18 @@ bool NeedsGuiApplication(int argc, char **argv)
 {
     if (std::strcmp(argv[1], "scan") == 0)
         return true;
+    if (std::strcmp(argv[1], "pdf") == 0 && PdfCommandNeedsGuiApplication(argc, argv))
+        return true;
     const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
     if (!platform.isEmpty() && platform != "offscreen")
         return true;
+    // blank reads every file it is given.
+    if (std::strcmp(argv[1], "blank") == 0) {
+        for (int i = 2; i < argc; ++i)
+            if (GraphicClassNeedsGuiApplication(GraphicClassForFile(QString::fromLocal8Bit(argv[i]))))
+                return true;
+        return false;
+    }
     return argc >= 3 && GraphicClassNeedsGuiApplication(GraphicClassForFile(QString::fromLocal8Bit(argv[2])));
 }
 
@@ -144,6 +171,11 @@ int main(int argc, char **argv)
         return status == 2 ? Usage() : status;
     }
     try {
+        if (std::strcmp(command, "pdf") == 0 || std::strcmp(command, "blank") == 0) {
+            const int status = std::strcmp(command, "pdf") == 0 ? RunPdfCommand(arguments.mid(2))
+                                                                : RunBlankCommand(arguments.mid(2));
+            return status == 2 ? Usage() : status;
+        }
         if (std::strcmp(command, "info") == 0 && argc == 3)
             return Info(QString::fromLocal8Bit(argv[2]));
         if (std::strcmp(command, "convert") == 0 && argc >= 4) {

@@ -1,4 +1,5 @@
 #include "tools/borvane-img/operations.h"
+#include "tools/borvane-img/cleanoperations.h"
 #include "tools/borvane-img/resizeoperations.h"
 
 #include "transforms/antialias.h"
@@ -102,7 +103,11 @@ const std::vector<TImageOperation> &TransformOperations()
 
 const std::vector<TImageOperation> &ImageOperations()
 {
-    static const std::vector<TImageOperation> all = TransformOperations();
+    static const std::vector<TImageOperation> all = [] {
+        std::vector<TImageOperation> ops = TransformOperations();
+        ops.insert(ops.end(), CleanOperations().begin(), CleanOperations().end());
+        return ops;
+    }();
     return all;
 }
 

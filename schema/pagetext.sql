@@ -1,0 +1,207 @@
+/* The words read on the page images and the search index over them.
+   Added beside the four tables of the store, which keep their columns: a new
+   store gets these after tambra.sql, an existing one when it is upgraded
+   (every statement may run again: tables, generators and indexes that exist
+   are left as they are, procedures and triggers are replaced). A program that
+   does not know them opens the store as before; deleting a page or a folder
+   deletes its text and index rows with it.
+
+   PAGETEXT holds one row per page image that has been read:
+     STALE     0 current; 1 the image was written since (the reader checks
+               whether its pixels changed); 2 read again whatever the image
+     IMAGESUM  SHA-1 of the image bytes that were read
+     CONTENT   the text as read (UTF-8)
+     WORDS     one line per word: left, top, width, height, confidence, text
+               separated by tabs, boxes in image pixels from the top left
+   PAGETERM lists every page under the keys its text holds (the first six
+   characters, loose form, after every place a word may start), so a query
+   looks up its words' first characters with STARTING WITH on one index.
+   PAGECLAIM says which desk is reading which page, so that two desks never
+   read the same page; a claim older than its lease may be taken over. */
+
+CREATE GENERATOR GEN_PAGETEXT;
+
+CREATE TABLE PAGETEXT (
+  PAGEID   INTEGER NOT NULL,
+  DOCNO    INTEGER NOT NULL,
+  PAGENO   INTEGER NOT NULL,
+  STALE    SMALLINT DEFAULT 0 NOT NULL,
+  IMAGESUM VARCHAR(40) CHARACTER SET ASCII,
+  ENGINE   VARCHAR(40) CHARACTER SET UTF8,
+  LANGS    VARCHAR(40) CHARACTER SET UTF8,
+  READAT   TIMESTAMP,
+  CONTENT  BLOB SUB_TYPE TEXT CHARACTER SET UTF8,
+  WORDS    BLOB SUB_TYPE TEXT CHARACTER SET UTF8,
+  CONSTRAINT PK_PAGETEXT PRIMARY KEY (PAGEID),
+  CONSTRAINT UQ_PAGETEXT_PAGE UNIQUE (DOCNO, PAGENO),
+  CONSTRAINT FK_PAGETEXT_IMAGEFILE FOREIGN KEY (DOCNO, PAGENO)
+    REFERENCES IMAGEFILE (DOCNO, PAGENO) ON DELETE CASCADE ON UPDATE CASCADE
+);
+
+CREATE TABLE PAGETERM (
+  TERM   VARCHAR(24) CHARACTER SET OCTETS NOT NULL,
+  PAGEID INTEGER NOT NULL,
+  CONSTRAINT FK_PAGETERM_PAGETEXT FOREIGN KEY (PAGEID)
+    REFERENCES PAGETEXT (PAGEID) ON DELETE CASCADE
+);
+
+CREATE INDEX IX_PAGETERM_TERM ON PAGETERM (TERM);
+
+CREATE TABLE PAGECLAIM (
+  DOCNO     INTEGER NOT NULL,
+  PAGENO    INTEGER NOT NULL,
+  DESK      VARCHAR(60) CHARACTER SET UTF8 NOT NULL,
+  CLAIMEDAT TIMESTAMP NOT NULL,
+  CHANGED   SMALLINT DEFAULT 0 NOT NULL,
+  CONSTRAINT PK_PAGECLAIM PRIMARY KEY (DOCNO, PAGENO),
+  CONSTRAINT FK_PAGECLAIM_IMAGEFILE FOREIGN KEY (DOCNO, PAGENO)
+    REFERENCES IMAGEFILE (DOCNO, PAGENO) ON DELETE CASCADE ON UPDATE CASCADE
+);
+
+SET TERM ^ ;
+
+/* Writing a page image makes its text stale; a desk reading it meanwhile
+   stores what it read as stale, so the page is read again. */
+CREATE OR ALTER TRIGGER IMAGEFILE_TEXT_STALE FOR IMAGEFILE
+ACTIVE AFTER UPDATE POSITION 10
+AS
+BEGIN
+  UPDATE PAGETEXT SET STALE = 1
+    WHERE DOCNO = NEW.DOCNO AND PAGENO = NEW.PAGENO AND STALE = 0;
+  UPDATE PAGECLAIM SET CHANGED = 1
+    WHERE DOCNO = NEW.DOCNO AND PAGENO = NEW.PAGENO;
+END^
+
+/* The next page that needs reading (no text, or stale), claimed for DESK;
+   nothing when every page is read or claimed by a desk within its lease. Two
+   desks asking at once get different pages: the second one's claim of the
+   same page fails on the key or on the update and it takes the next. */
+CREATE OR ALTER PROCEDURE PAGETEXT_CLAIM (
+  DESK VARCHAR(60) CHARACTER SET UTF8,
+  LEASE INTEGER)
+RETURNS (CLAIMED_DOCNO INTEGER, CLAIMED_PAGENO INTEGER)
+AS
+DECLARE VARIABLE D INTEGER;
+DECLARE VARIABLE P INTEGER;
+DECLARE VARIABLE EXPIRY TIMESTAMP;
+BEGIN
+  EXPIRY = DATEADD(-:LEASE SECOND TO CURRENT_TIMESTAMP);
+  FOR SELECT I.DOCNO, I.PAGENO FROM IMAGEFILE I
+      LEFT JOIN PAGETEXT T ON T.DOCNO = I.DOCNO AND T.PAGENO = I.PAGENO
+      WHERE (T.PAGEID IS NULL OR T.STALE > 0)
+        AND NOT EXISTS (SELECT 1 FROM PAGECLAIM C
+                        WHERE C.DOCNO = I.DOCNO AND C.PAGENO = I.PAGENO AND C.CLAIMEDAT > :EXPIRY)
+      ORDER BY I.DOCNO, I.PAGENO
+      INTO :D, :P
+  DO
+  BEGIN
+    BEGIN
+      UPDATE PAGECLAIM SET DESK = :DESK, CLAIMEDAT = CURRENT_TIMESTAMP, CHANGED = 0
+        WHERE DOCNO = :D AND PAGENO = :P AND CLAIMEDAT <= :EXPIRY;
+      IF (ROW_COUNT = 0) THEN
+        INSERT INTO PAGECLAIM (DOCNO, PAGENO, DESK, CLAIMEDAT, CHANGED)
+          VALUES (:D, :P, :DESK, CURRENT_TIMESTAMP, 0);
+      IF (EXISTS (SELECT 1 FROM PAGETEXT T
+                  WHERE T.DOCNO = :D AND T.PAGENO = :P AND T.STALE = 0)) THEN
+        DELETE FROM PAGECLAIM WHERE DOCNO = :D AND PAGENO = :P;
+      ELSE
+      BEGIN
+        CLAIMED_DOCNO = D;
+        CLAIMED_PAGENO = P;
+        EXIT;
+      END
+      WHEN ANY DO
+      BEGIN
+        /* another desk claimed it first */
+      END
+    END
+  END
+END^
+
+/* Stores what DESK read on a page in one transaction: the text, its words and
+   its index keys (TERMS: records of one length byte and 24 bytes of UTF-8,
+   the length's bytes used), replacing what was there; then releases the
+   claim. A page deleted meanwhile is left alone. STORED is 1 when the text
+   was stored. */
+CREATE OR ALTER PROCEDURE PAGETEXT_STORE (
+  DOCNO INTEGER, PAGENO INTEGER,
+  DESK VARCHAR(60) CHARACTER SET UTF8,
+  IMAGESUM VARCHAR(40) CHARACTER SET ASCII,
+  ENGINE VARCHAR(40) CHARACTER SET UTF8,
+  LANGS VARCHAR(40) CHARACTER SET UTF8,
+  CONTENT BLOB SUB_TYPE TEXT CHARACTER SET UTF8,
+  WORDS BLOB SUB_TYPE TEXT CHARACTER SET UTF8,
+  TERMS BLOB SUB_TYPE 0)
+RETURNS (STORED SMALLINT)
+AS
+DECLARE VARIABLE ID INTEGER;
+DECLARE VARIABLE CHANGED SMALLINT;
+DECLARE VARIABLE N INTEGER;
+DECLARE VARIABLE I INTEGER;
+DECLARE VARIABLE K INTEGER;
+DECLARE VARIABLE BUF VARCHAR(32750) CHARACTER SET OCTETS;
+BEGIN
+  STORED = 0;
+  IF (NOT EXISTS (SELECT 1 FROM IMAGEFILE F WHERE F.DOCNO = :DOCNO AND F.PAGENO = :PAGENO)) THEN
+    EXIT;
+  CHANGED = 0;
+  SELECT C.CHANGED FROM PAGECLAIM C
+    WHERE C.DOCNO = :DOCNO AND C.PAGENO = :PAGENO AND C.DESK = :DESK INTO :CHANGED;
+  SELECT T.PAGEID FROM PAGETEXT T WHERE T.DOCNO = :DOCNO AND T.PAGENO = :PAGENO INTO :ID;
+  IF (ID IS NULL) THEN
+  BEGIN
+    ID = GEN_ID(GEN_PAGETEXT, 1);
+    INSERT INTO PAGETEXT (PAGEID, DOCNO, PAGENO, STALE, IMAGESUM, ENGINE, LANGS, READAT, CONTENT, WORDS)
+      VALUES (:ID, :DOCNO, :PAGENO, COALESCE(:CHANGED, 0), :IMAGESUM, :ENGINE, :LANGS, CURRENT_TIMESTAMP,
+              :CONTENT, :WORDS);
+  END
+  ELSE
+  BEGIN
+    DELETE FROM PAGETERM WHERE PAGEID = :ID;
+    UPDATE PAGETEXT SET STALE = COALESCE(:CHANGED, 0), IMAGESUM = :IMAGESUM, ENGINE = :ENGINE,
+        LANGS = :LANGS, READAT = CURRENT_TIMESTAMP, CONTENT = :CONTENT, WORDS = :WORDS
+      WHERE PAGEID = :ID;
+  END
+  N = COALESCE(OCTET_LENGTH(:TERMS), 0) / 25;
+  I = 0;
+  WHILE (I < N) DO
+  BEGIN
+    K = MOD(I, 1310);
+    IF (K = 0) THEN
+      BUF = SUBSTRING(:TERMS FROM :I * 25 + 1 FOR 32750);
+    INSERT INTO PAGETERM (TERM, PAGEID)
+      VALUES (SUBSTRING(:BUF FROM :K * 25 + 2 FOR ASCII_VAL(SUBSTRING(:BUF FROM :K * 25 + 1 FOR 1))), :ID);
+    I = I + 1;
+  END
+  DELETE FROM PAGECLAIM C WHERE C.DOCNO = :DOCNO AND C.PAGENO = :PAGENO AND C.DESK = :DESK;
+  STORED = 1;
+END^
+
+/* The image DESK claimed is the one whose text is stored (same SHA-1): the
+   text is current again without reading it. */
+CREATE OR ALTER PROCEDURE PAGETEXT_CONFIRM (
+  DOCNO INTEGER, PAGENO INTEGER,
+  DESK VARCHAR(60) CHARACTER SET UTF8)
+AS
+DECLARE VARIABLE CHANGED SMALLINT;
+BEGIN
+  CHANGED = 0;
+  SELECT C.CHANGED FROM PAGECLAIM C
+    WHERE C.DOCNO = :DOCNO AND C.PAGENO = :PAGENO AND C.DESK = :DESK INTO :CHANGED;
+  UPDATE PAGETEXT T SET STALE = COALESCE(:CHANGED, 0)
+    WHERE T.DOCNO = :DOCNO AND T.PAGENO = :PAGENO AND T.STALE = 1;
+  DELETE FROM PAGECLAIM C WHERE C.DOCNO = :DOCNO AND C.PAGENO = :PAGENO AND C.DESK = :DESK;
+END^
+
+/* Gives a claim back unread (the reader failed or stopped). */
+CREATE OR ALTER PROCEDURE PAGETEXT_RELEASE (
+  DOCNO INTEGER, PAGENO INTEGER,
+  DESK VARCHAR(60) CHARACTER SET UTF8)
+AS
+BEGIN
+  DELETE FROM PAGECLAIM C WHERE C.DOCNO = :DOCNO AND C.PAGENO = :PAGENO AND C.DESK = :DESK;
+END^
+
+SET TERM ; ^
+
+COMMIT;

@@ -1,0 +1,55 @@
+#pragma once
+// The words read on the page images, kept in the store beside the pages
+// (tables PAGETEXT, PAGETERM and PAGECLAIM of schema/pagetext.sql).
+//
+//   if (auto page = ReadPageText(db, docNo, pageNo))
+//       for (const TOcrWord &w : page->Words) ... w.Text, w.Box, w.Confidence
+//
+// A store made before the page text existed has none of these tables until
+// it is upgraded (UpgradePageTextTables); HasPageTextTables says which.
+#include "ocr/ocrengine.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+class TIBDatabase;
+
+struct TPageText {
+    int DocNo = 0;
+    int PageNo = 0;
+    QString Text;
+    std::vector<TOcrWord> Words;
+    QString Engine;
+    QString Languages;
+    bool Stale = false; // the image was written after it was read
+};
+
+// What was read on page (docNo, pageNo) of IMAGEFILE; nothing when the page
+// has not been read yet or the store has no page text tables.
+std::optional<TPageText> ReadPageText(TIBDatabase &db, int docNo, int pageNo);
+
+// The words as one line each: left, top, width, height, confidence, text,
+// separated by tabs (tabs and line ends in a word's text become spaces).
+QString WordsToLines(const std::vector<TOcrWord> &words);
+// Lines that do not hold six fields are skipped.
+std::vector<TOcrWord> WordsFromLines(const QString &lines);
+
+// Whether the store has the page text tables (and the rest of pagetext.sql).
+bool HasPageTextTables(TIBDatabase &db);
+// Adds what pagetext.sql makes and the store lacks; nothing when it has it
+// all, so it may run at every start. Raises EDatabaseError when the engine
+// refuses (a server user not allowed to change the database).
+void UpgradePageTextTables(TIBDatabase &db);
+
+// Stores what was read on a page in one transaction, with its index keys,
+// replacing earlier text, and releases desk's claim on it. imageSum is the
+// SHA-1 (hex) of the image bytes that were read. False when the page was
+// deleted meanwhile (nothing is stored then).
+bool StorePageText(TIBDatabase &db, int docNo, int pageNo, const QString &desk, const QString &imageSum,
+                   const TOcrResult &result);
+
+// SHA-1 of a page's image bytes, in hex, as IMAGESUM holds it.
+QString PageImageSum(const QByteArray &imageBytes);

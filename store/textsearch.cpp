@@ -1,0 +1,191 @@
+#include "store/textsearch.h"
+
+#include "ocr/terms.h"
+#include "store/sqlrows.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <optional>
+#include <set>
+
+namespace {
+
+struct QueryWord {
+    QString normal; // in the mode of the search
+    QString key;    // index key prefix (loose)
+};
+
+std::vector<QueryWord> QueryWords(const QString &query, TMatchMode mode)
+{
+    static const QRegularExpression space(QStringLiteral("\\s+"));
+    std::vector<QueryWord> words;
+    for (const QString &w : query.split(space, Qt::SkipEmptyParts)) {
+        QueryWord q{NormaliseForSearch(w, mode).Text, QueryKey(w)};
+        if (!q.key.isEmpty() && !q.normal.isEmpty())
+            words.push_back(q);
+    }
+    return words;
+}
+
+// Looking a key up costs one record fetch per page listed under it, spread
+// over the whole table; a common word (a first name, "จังหวัด") is listed
+// under a good part of the archive. So every word is first looked up with a
+// cap: a word under the cap gives its complete list, and the shortest
+// complete list is enough to choose the candidates, since every candidate is
+// checked against its whole text anyway. Only a query of nothing but common
+// words reads their complete lists.
+constexpr int kProbeRows = 3000;
+
+struct Listing {
+    std::set<int> pages;
+    bool complete = true;
+};
+
+Listing PagesUnder(TIBDatabase &db, const QString &key, int cap)
+{
+    Listing l;
+    std::vector<fb::Values> rows =
+        cap > 0 ? SelectRows(db, QStringLiteral("SELECT FIRST %1 PAGEID FROM PAGETERM WHERE TERM STARTING WITH ?").arg(cap),
+                       {key})
+                : SelectRows(db, QStringLiteral("SELECT PAGEID FROM PAGETERM WHERE TERM STARTING WITH ?"), {key});
+    for (const fb::Values &r : rows)
+        l.pages.insert(r[0].toInt());
+    l.complete = cap <= 0 || int(rows.size()) < cap;
+    return l;
+}
+
+std::set<int> Intersect(const std::set<int> &a, const std::set<int> &b)
+{
+    std::set<int> both;
+    std::set_intersection(a.begin(), a.end(), b.begin(), b.end(), std::inserter(both, both.begin()));
+    return both;
+}
+
+std::set<int> Candidates(TIBDatabase &db, const std::vector<QueryWord> &words)
+{
+    std::vector<Listing> probes;
+    for (const QueryWord &w : words)
+        probes.push_back(PagesUnder(db, w.key, kProbeRows));
+    std::optional<std::set<int>> candidates;
+    for (const Listing &l : probes)
+        if (l.complete)
+            candidates = candidates ? Intersect(*candidates, l.pages) : l.pages;
+    if (candidates)
+        return *candidates;
+    std::set<int> all = PagesUnder(db, words.front().key, 0).pages;
+    for (size_t i = 1; i < words.size() && !all.empty(); ++i)
+        all = Intersect(all, PagesUnder(db, words[i].key, 0).pages);
+    return all;
+}
+
+// A hit that stops before a combining mark has matched only part of what the
+// page shows as one character: "เชียงใหม" is not on a page that says
+// "เชียงใหม่" when tone marks count.
+bool EndsInsideCharacter(const QString &text, qsizetype end) { return end < text.size() && text[end].isMark(); }
+
+// Fills hit when every word is on the page.
+bool Check(const QString &content, const std::vector<QueryWord> &words, TMatchMode mode, TSearchHit &hit)
+{
+    TNormalText page = NormaliseForSearch(content, mode);
+    int first = -1, firstEnd = -1, score = 0;
+    for (const QueryWord &w : words) {
+        int count = 0;
+        for (qsizetype at = page.Text.indexOf(w.normal); at >= 0; at = page.Text.indexOf(w.normal, at + 1)) {
+            if (EndsInsideCharacter(page.Text, at + w.normal.size()))
+                continue;
+            if (count++ == 0 && (first < 0 || at < first)) {
+                first = int(at);
+                firstEnd = int(at + w.normal.size());
+            }
+        }
+        if (count == 0)
+            return false;
+        score += count;
+    }
+    hit.Score = score;
+    int begin = page.Source[first];
+    int end = page.Source[firstEnd - 1] + 1;
+    hit.Snippet = Snippet(page.Original, begin, end);
+    return true;
+}
+
+} // namespace
+
+QString Snippet(const QString &text, int begin, int end, int context)
+{
+    int from = std::max(0, begin - context);
+    int to = std::min(int(text.size()), end + context);
+    // Widen to the nearest white space so that no word is cut in half.
+    for (int i = from; i > 0 && i > from - 15; --i)
+        if (text[i - 1].isSpace()) {
+            from = i;
+            break;
+        }
+    for (int i = to; i < text.size() && i < to + 15; ++i)
+        if (text[i].isSpace()) {
+            to = i;
+            break;
+        }
+    QString s = text.mid(from, to - from).simplified();
+    if (from > 0)
+        s.prepend(QChar(0x2026));
+    if (to < text.size())
+        s.append(QChar(0x2026));
+    return s;
+}
+
+std::vector<TSearchHit> SearchPageText(TIBDatabase &db, const QString &query, TMatchMode mode)
+{
+    if (SelectRows(db, QStringLiteral("SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'PAGETERM'"), {}).empty())
+        throw EDatabaseError("Search is unavailable: this archive has no page text yet "
+                             "(borvane-admin upgrade adds it)");
+    std::vector<QueryWord> words = QueryWords(query, mode);
+    std::vector<TSearchHit> hits;
+    if (words.empty())
+        return hits;
+    std::set<int> candidates = Candidates(db, words);
+    std::vector<int> ids(candidates.begin(), candidates.end());
+    constexpr size_t kBatch = 100;
+    for (size_t at = 0; at < ids.size(); at += kBatch) {
+        size_t n = std::min(kBatch, ids.size() - at);
+        std::vector<QVariant> params(ids.begin() + at, ids.begin() + at + n);
+        params.resize(kBatch); // one prepared statement for every batch: unused marks stay null
+        QString marks = QStringLiteral("?") + QStringLiteral(",?").repeated(int(kBatch - 1));
+        for (const fb::Values &r : SelectRows(
+                 db,
+                 // A page's text comes in the row itself when it fits a string (most
+                 // do), so a server answers in one round trip per batch, not per page.
+                 QStringLiteral("SELECT T.DOCNO, T.PAGENO, T.CONTENT, G.DESCRIPT, D.DESCRIPT, "
+                                "(SELECT COUNT(*) FROM IMAGEFILE I WHERE I.DOCNO = T.DOCNO AND I.PAGENO <= T.PAGENO), "
+                                "CASE WHEN CHAR_LENGTH(T.CONTENT) <= 8000 "
+                                "THEN CAST(T.CONTENT AS VARCHAR(8000) CHARACTER SET UTF8) END "
+                                "FROM PAGETEXT T JOIN DOCUMENT D ON D.DOCNO = T.DOCNO "
+                                "JOIN GROUPFILE G ON G.GROUPID = D.GROUPID WHERE T.PAGEID IN (%1)")
+                     .arg(marks),
+                 params)) {
+            TSearchHit hit;
+            hit.DocNo = r[0].toInt();
+            hit.PageNo = r[1].toInt();
+            QString content = !r[6].isNull() ? r[6].toString()
+                              : r[2].isNull()  ? QString()
+                                               : QString::fromUtf8(db.impl()->conn.ReadBlob(r[2].toByteArray()));
+            if (!Check(content, words, mode, hit))
+                continue;
+            hit.Cabinet = r[3].toString();
+            hit.Folder = r[4].toString();
+            hit.PageInFolder = r[5].toInt();
+            hits.push_back(std::move(hit));
+        }
+    }
+    std::sort(hits.begin(), hits.end(), [](const TSearchHit &a, const TSearchHit &b) {
+        if (a.Score != b.Score)
+            return a.Score > b.Score;
+        if (a.Cabinet != b.Cabinet)
+            return a.Cabinet < b.Cabinet;
+        if (a.Folder != b.Folder)
+            return a.Folder < b.Folder;
+        return a.PageInFolder < b.PageInFolder;
+    });
+    return hits;
+}

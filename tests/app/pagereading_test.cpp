@@ -1,0 +1,84 @@
+// The program's background reading of pages, on a real embedded archive: the
+// pages get their text while the window stays live, the status bar counts
+// the pages left, and closing stops the reading at once; the rest is read
+// at the next start.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QMainWindow>
+#include <QStatusBar>
+
+#include "app/pagereading.h"
+#include "formats/pageimage.h"
+#include "store/addpages.h"
+#include "store/dmcenter.h"
+#include "store/pagereader.h"
+#include "tests/support/textimage.h"
+#include "tests/support/tempdb.h"
+
+namespace {
+
+QByteArray PageBytes(const QString &line)
+{
+    TDibGraphic page;
+    page.Assign(RenderTextImage({line}, 900));
+    return PageImageBytes(page);
+}
+
+int PagesLeft(const QString &path)
+{
+    TIBDatabase db;
+    db.Path = path;
+    int left = TPageReader::PagesLeft(db);
+    db.Disconnect();
+    return left;
+}
+
+// Runs the event loop until done() or a generous limit (a slow machine
+// reads slowly; this is no speed check).
+template <class F> bool WaitFor(F done)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < 240000)
+        QApplication::processEvents(QEventLoop::AllEvents, 100);
+    return done();
+}
+
+TEST(PageReading, ReadsInTheBackgroundCountsAndStopsWhenClosed)
+{
+    TempProgramFolder folder;
+    {
+        TIBDatabase db;
+        db.Path = folder.DatabasePath();
+        int doc = FindOrCreateFolder(db, QStringLiteral("ตู้"), QStringLiteral("แฟ้ม"));
+        for (const char *line : {"สงขลา one", "ระยอง two"})
+            AddPageImage(db, doc, PageBytes(QString::fromUtf8(line)));
+        db.Disconnect();
+    }
+    TdmCenter dm;
+    dm.DatabasePath = folder.DatabasePath();
+    QMainWindow window;
+    window.show();
+    {
+        // Closed at once: the worker is stopped while it starts or reads.
+        TPageReading reading(dm, window);
+    }
+    EXPECT_GT(PagesLeft(folder.DatabasePath()), 0);
+    {
+        TPageReading reading(dm, window); // the next start reads the rest
+        QLabel *indicator = window.statusBar()->findChild<QLabel *>();
+        ASSERT_TRUE(indicator);
+        bool counted = false;
+        EXPECT_TRUE(WaitFor([&] {
+            counted |= indicator->isVisible() && indicator->text().contains(QStringLiteral("เหลือ"));
+            return PagesLeft(folder.DatabasePath()) == 0;
+        }));
+        EXPECT_TRUE(counted) << "the status bar never said how many pages were left";
+        EXPECT_TRUE(WaitFor([&] { return !indicator->isVisible(); })) << "indicator still shown with no page left";
+    }
+}
+
+} // namespace

@@ -1,0 +1,66 @@
+// The keys a page is indexed under and the keys a query looks up.
+#include <gtest/gtest.h>
+
+#include "ocr/terms.h"
+
+#include <QSet>
+
+namespace {
+
+bool ListedUnder(const QStringList &terms, const QString &key)
+{
+    for (const QString &t : terms)
+        if (t.startsWith(key))
+            return true;
+    return false;
+}
+
+TEST(IndexTerms, EveryWordOfAPageIsFoundByItsQueryKey)
+{
+    const QString page = QStringLiteral("บันทึกการประชุมคณะกรรมการบริษัท ณ กรุงเทพมหานคร\n"
+                                        "นายสมชาย ใจดี ผู้จัดการฝ่ายการเงิน จังหวัดเชียงใหม่\n"
+                                        "Invoice No. 2024-17 total หนึ่งหมื่นห้าพันบาท (15,000)");
+    const QStringList terms = IndexTerms(page);
+    // Words a user would type, with and without tone marks, in either case.
+    const char16_t *words[] = {u"บันทึก",  u"ประชุม",    u"คณะกรรมการ", u"กรุงเทพ", u"สมชาย",
+                               u"ใจดี",    u"ผูจัดการ",   u"การเงิน",    u"เชียงใหม่", u"เชียงใหม",
+                               u"invoice", u"INVOICE",  u"2024",       u"total",  u"หนึ่งหมื่น",
+                               u"ห้าพัน",   u"15,000"};
+    for (const char16_t *w : words) {
+        QString key = QueryKey(QString::fromUtf16(w));
+        ASSERT_FALSE(key.isEmpty());
+        EXPECT_LE(key.size(), kIndexKeyLength);
+        EXPECT_TRUE(ListedUnder(terms, key)) << QString::fromUtf16(w).toStdString() << " key "
+                                             << key.toStdString();
+    }
+}
+
+TEST(IndexTerms, SpaceBetweenThaiWordsIsAWordStartEvenWhereTheDictionaryReadsOn)
+{
+    // A name the dictionary does not know, right after a word it does: the
+    // space OCR kept between them is where the name starts.
+    const QStringList spaced = IndexTerms(QStringLiteral("นาย อรุณี นาคสวัสดิ์"));
+    EXPECT_TRUE(ListedUnder(spaced, QueryKey(QStringLiteral("อรุณี"))));
+    EXPECT_TRUE(ListedUnder(spaced, QueryKey(QStringLiteral("นาคสวัสดิ์"))));
+}
+
+TEST(IndexTerms, KeysAreDistinctLooseAndShort)
+{
+    const QStringList terms = IndexTerms(QStringLiteral("ไม้ ไม้ ไม้ Total TOTAL total"));
+    EXPECT_EQ(terms.size(), QSet<QString>(terms.begin(), terms.end()).size());
+    for (const QString &t : terms) {
+        EXPECT_LE(t.size(), kIndexKeyLength);
+        EXPECT_FALSE(t.contains(QLatin1Char(' ')));
+        EXPECT_FALSE(t.contains(QChar(0x0E49))) << "tone mark kept in " << t.toStdString();
+    }
+    EXPECT_TRUE(terms.contains(QStringLiteral("total")));
+    EXPECT_FALSE(terms.contains(QStringLiteral("TOTAL")));
+}
+
+TEST(QueryKey, WordOfNothingButMarksHasNoKey)
+{
+    EXPECT_TRUE(QueryKey(QStringLiteral("\u0E48\u200B")).isEmpty());
+    EXPECT_EQ(QueryKey(QStringLiteral("เชียงใหม่")), QStringLiteral("เชียงใ"));
+}
+
+} // namespace
