@@ -41,7 +41,9 @@ bool OpenArchive(const QString &server, QStringList &args, TIBDatabase &db)
         ApplyArchive(archive, db);
         return true;
     }
-    if (args.isEmpty() || !QFileInfo(args.front()).isDir()) {
+    if (args.isEmpty())
+        return false; // a wrong call: the caller prints the usage
+    if (!QFileInfo(args.front()).isDir()) {
         std::fprintf(stderr, "borvane-admin: %s is not a folder\n", qPrintable(args.value(0)));
         return false;
     }
