@@ -1,8 +1,18 @@
 #include "app/aboutbox.h"
 
-TAboutBox::TAboutBox(QWidget *parent) : TTextWindow(QStringLiteral("About"), TermsText(), parent)
+TAboutBox::TAboutBox(QWidget *parent) : TAboutBox(QString(), parent) {}
+
+TAboutBox::TAboutBox(const QString &openArchive, QWidget *parent)
+    : TTextWindow(QStringLiteral("About"), ArchiveText(openArchive) + TermsText(), parent)
 {
     setObjectName(QStringLiteral("AboutBox"));
+}
+
+QString TAboutBox::ArchiveText(const QString &openArchive)
+{
+    if (openArchive.isEmpty())
+        return {};
+    return QStringLiteral("ฐานข้อมูลที่เปิดอยู่: ") + openArchive + QStringLiteral("\n\n");
 }
 
 QString TAboutBox::TermsText()

@@ -20,8 +20,9 @@ class TFilterDialog;
 
 class TMainForm : public QMainWindow {
 public:
-    // programFolder: where TAMBRA.GDB and the temporary files lie (with its
-    // trailing separator).
+    // programFolder: where TAMBRA.GDB, its backup and the temporary files lie
+    // (with its trailing separator): the program's own folder or the one
+    // ArchiveFolder (platform/db/archive.h) chose.
     explicit TMainForm(const QString &programFolder, QWidget *parent = nullptr);
     ~TMainForm() override;
 

@@ -7,6 +7,7 @@
 #include "app/aboutbox.h"
 #include "app/howtoform.h"
 #include "app/maintenancecommands.h"
+#include "platform/db/archive.h"
 #include "platform/ui/dbgrid.h"
 #include "store/dmcenter.h"
 
@@ -17,10 +18,10 @@ void TMainForm::N8Click()
     form.exec();
 }
 
-// Shows the about window.
+// Shows the about window, naming the open archive.
 void TMainForm::mnuAboutClick()
 {
-    TAboutBox box(this);
+    TAboutBox box(OpenArchiveName(dmCenter->Archive, dmCenter->DatabasePath), this);
     box.exec();
 }
 

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs everything Borvane needs to build, run and test on Debian 12.
+# Installs everything Borvane needs to build, run and test on Debian 12, and
+# any further packages named as arguments (scripts/package.sh's tools).
 set -euo pipefail
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
@@ -20,6 +21,7 @@ PKGS=(
   libqpdf-dev qpdf
   tesseract-ocr-osd
 )
+PKGS+=("$@")
 missing=()
 for p in "${PKGS[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

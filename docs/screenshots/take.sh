@@ -36,10 +36,8 @@ xdotool key Escape; sleep 1; xdotool key Return; sleep 1
 xdotool mousemove 400 151 click --repeat 2 --delay 80 1
 shot attachedfiles.png
 xdotool key Escape; sleep 1
-# Help menu: how-to, then about.
+# Help menu: the how-to.
 xdotool mousemove 162 11 click 1; sleep 1; xdotool key Down Return
 shot howto.png
 xdotool key Escape; sleep 1
-xdotool mousemove 162 11 click 1; sleep 1; xdotool key Down Down Return
-shot about.png
-xdotool key Escape
+# about.png: about.sh, with the archive of an installed program.

@@ -1,6 +1,9 @@
 #include "platform/db/archive.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QSettings>
+#include <QStandardPaths>
 
 #include "platform/db/database.h"
 
@@ -159,4 +162,40 @@ void ApplyArchive(const TArchiveChoice &archive, TIBDatabase &db)
 QStringList ArchiveServiceParams(const TArchiveChoice &archive)
 {
     return {QStringLiteral("user_name=") + archive.UserName, QStringLiteral("password=") + archive.Password};
+}
+
+namespace {
+
+QString WithSeparator(const QString &folder)
+{
+    return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+}
+
+} // namespace
+
+QString UserDataFolder()
+{
+    // XDG_DATA_HOME when it is an absolute path, else ~/.local/share.
+    return WithSeparator(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+                         + QStringLiteral("/Borvane"));
+}
+
+QString ArchiveFolder(const QString &programFolder, const QString &dataFolder, QSettings &settings)
+{
+    const QString named = settings.value(QStringLiteral("Archive/Folder")).toString().trimmed();
+    if (!named.isEmpty()) {
+        // A relative folder would depend on where the program was started from.
+        if (QDir::isRelativePath(named))
+            throw EDatabaseError("Folder \"" + named.toStdString() + "\" in " + settings.fileName().toStdString()
+                                 + " is not an absolute path");
+        return WithSeparator(QDir::cleanPath(named));
+    }
+    if (QFileInfo::exists(WithSeparator(programFolder) + QStringLiteral("TAMBRA.GDB")))
+        return WithSeparator(programFolder);
+    return WithSeparator(dataFolder);
+}
+
+QString OpenArchiveName(const TArchiveChoice &archive, const QString &localPath)
+{
+    return archive.IsLocal() ? QDir::toNativeSeparators(localPath) : archive.DisplayName();
 }

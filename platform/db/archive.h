@@ -1,7 +1,17 @@
 #pragma once
-// Which archive a run of Borvane opens: the embedded TAMBRA.GDB beside the
-// program (the one-PC office, nothing to set), or a database on a Firebird
-// server that several desks share.
+// Which archive a run of Borvane opens: an embedded TAMBRA.GDB on this desk
+// (the one-PC office, nothing to set), or a database on a Firebird server that
+// several desks share.
+//
+// The folder of the embedded archive (ArchiveFolder below) is, first match:
+//   1. the settings file's [Archive] Folder, when it names one;
+//   2. the program's own folder, when TAMBRA.GDB lies there (the build tree, a
+//      portable copy), as Borvane always did;
+//   3. the user's data folder, $XDG_DATA_HOME/Borvane/ (~/.local/share/Borvane/),
+//      where the program makes a new archive on its first start.
+// So a program installed in /usr/bin never writes beside itself. The backup
+// TAMBRA.GBK and the temporary files go into the same folder; with a server
+// archive the folder holds the temporary files only.
 //
 // The server comes from `--server HOST[/PORT]:DATABASE` on the command line,
 // else from the per-user settings file (QSettings: ~/.config/Borvane/Borvane.conf
@@ -12,6 +22,7 @@
 //   Port=3050
 //   Database=borvane          ; an alias in the server's databases.conf, or a path there
 //   UserName=somchai
+//   Folder=/srv/office/borvane ; the local archive's folder (absolute)
 //
 // The password is never stored: it comes from ISC_PASSWORD (and the user name
 // from ISC_USER when the file names none), as every Firebird tool takes them,
@@ -67,3 +78,17 @@ void ApplyArchive(const TArchiveChoice &archive, TIBDatabase &db);
 
 // The service log-in lines for a server archive ("user_name=", "password=").
 QStringList ArchiveServiceParams(const TArchiveChoice &archive);
+
+// $XDG_DATA_HOME/Borvane/ (~/.local/share/Borvane/ when unset), with its
+// trailing separator. Nothing is made.
+QString UserDataFolder();
+
+// The folder of this desk's archive files, with its trailing separator, by
+// the rule above; programFolder and dataFolder as ProgramFolder() and
+// UserDataFolder() give them. Raises EDatabaseError when the settings name a
+// folder that is not an absolute path.
+QString ArchiveFolder(const QString &programFolder, const QString &dataFolder, QSettings &settings);
+
+// The archive as the About window names it: the server's "host[/port]:database",
+// else the local file's path.
+QString OpenArchiveName(const TArchiveChoice &archive, const QString &localPath);

@@ -15,9 +15,11 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "app/aboutbox.h"
 #include "app/documentform.h"
 #include "app/loginform.h"
 #include "app/mainform.h"
+#include "platform/db/archive.h"
 #include "platform/ui/dbcontrols.h"
 #include "platform/ui/dbgrid.h"
 #include "platform/ui/dialogs.h"
@@ -761,4 +763,31 @@ TEST_F(MainFormTest, EnterIntoTheKindOfFolderShowsItsFocusFrameAsTabDoes)
     ASSERT_FALSE(byEnter.isNull());
     EXPECT_NE(byTab, unfocused); // the frame is there to be seen
     EXPECT_EQ(byEnter, byTab);
+}
+
+// The About window names the archive that is open: the file on this desk, or
+// the server's archive.
+TEST_F(MainFormTest, AboutNamesTheOpenArchive)
+{
+    auto aboutText = [this] {
+        QString text;
+        QTimer::singleShot(0, [&text] {
+            auto *box = dynamic_cast<TAboutBox *>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            text = box->Memo1->toPlainText();
+            box->accept();
+        });
+        form->mnuAboutClick();
+        return text;
+    };
+    const QString local = aboutText();
+    EXPECT_TRUE(local.startsWith(QStringLiteral("ฐานข้อมูลที่เปิดอยู่: ") + folder.Path() + QStringLiteral("TAMBRA.GDB\n")))
+        << local.toStdString();
+    EXPECT_TRUE(local.contains(QStringLiteral("การอนุญาตให้ใช้โปรแกรม"))); // the terms follow
+
+    dm->Archive = ParseArchive(QStringLiteral("filer/3051:borvane"));
+    const QString server = aboutText();
+    dm->Archive = {};
+    EXPECT_TRUE(server.startsWith(QStringLiteral("ฐานข้อมูลที่เปิดอยู่: filer/3051:borvane\n"))) << server.toStdString();
 }

@@ -2,6 +2,8 @@
 // settings file, the Firebird log-in variables, and the local default.
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -169,6 +171,89 @@ TEST_F(ArchiveSettings, BrokenFileIsReportedNotGuessed)
         SCOPED_TRACE(key);
         EXPECT_THROW(ChooseArchive(QString(), s), EDatabaseError);
     }
+}
+
+// ---- the folder of the archive on this desk
+
+class ArchiveFolderChoice : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir_.isValid());
+        ASSERT_TRUE(QDir().mkpath(program_) && QDir().mkpath(named_));
+    }
+    QSettings Settings() { return QSettings(dir_.filePath(QStringLiteral("Borvane.conf")), QSettings::IniFormat); }
+    static void Touch(const QString &path)
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+
+    QTemporaryDir dir_;
+    const QString program_ = dir_.filePath(QStringLiteral("program")) + QLatin1Char('/');
+    const QString data_ = dir_.filePath(QStringLiteral("data/Borvane")) + QLatin1Char('/');
+    const QString named_ = dir_.filePath(QStringLiteral("named")) + QLatin1Char('/');
+};
+
+TEST_F(ArchiveFolderChoice, SettingsThenProgramFolderThenDataFolder)
+{
+    enum Where { Program, Data, Named };
+    const struct {
+        const char *name;
+        bool archiveBesideProgram;
+        bool settingsNameFolder;
+        Where expected;
+    } cases[] = {
+        {"archive beside the program, as always", true, false, Program},
+        {"nothing beside the program: the user's data folder", false, false, Data},
+        {"the settings' folder wins over the program's archive", true, true, Named},
+        {"the settings' folder without a program archive", false, true, Named},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(program_ + QStringLiteral("TAMBRA.GDB"));
+        if (c.archiveBesideProgram)
+            Touch(program_ + QStringLiteral("TAMBRA.GDB"));
+        QSettings s = Settings();
+        s.remove(QStringLiteral("Archive/Folder"));
+        if (c.settingsNameFolder)
+            s.setValue(QStringLiteral("Archive/Folder"), named_.chopped(1)); // without the separator
+        const QString expected[] = {program_, data_, named_};
+        EXPECT_EQ(ArchiveFolder(program_, data_, s), expected[c.expected]);
+        // The program's folder may come without its separator too.
+        EXPECT_EQ(ArchiveFolder(program_.chopped(1), data_, s), expected[c.expected]);
+    }
+    EXPECT_FALSE(QDir(data_).exists()); // choosing makes nothing
+}
+
+TEST_F(ArchiveFolderChoice, RelativeFolderInTheSettingsIsRefused)
+{
+    for (const char *bad : {"borvane", "./borvane", "../x"}) {
+        SCOPED_TRACE(bad);
+        QSettings s = Settings();
+        s.setValue(QStringLiteral("Archive/Folder"), QString::fromUtf8(bad));
+        EXPECT_THROW(ArchiveFolder(program_, data_, s), EDatabaseError);
+    }
+}
+
+TEST(UserDataFolder, FollowsXdgDataHome)
+{
+    const QByteArray saved = qgetenv("XDG_DATA_HOME");
+    QTemporaryDir home;
+    qputenv("XDG_DATA_HOME", QFile::encodeName(home.path()));
+    EXPECT_EQ(UserDataFolder(), home.path() + QStringLiteral("/Borvane/"));
+    qunsetenv("XDG_DATA_HOME");
+    EXPECT_EQ(UserDataFolder(), QDir::homePath() + QStringLiteral("/.local/share/Borvane/"));
+    saved.isNull() ? qunsetenv("XDG_DATA_HOME") : qputenv("XDG_DATA_HOME", saved);
+}
+
+TEST(OpenArchiveName, LocalPathOrServerName)
+{
+    TArchiveChoice local;
+    EXPECT_EQ(OpenArchiveName(local, QStringLiteral("/home/a/.local/share/Borvane/TAMBRA.GDB")),
+              QStringLiteral("/home/a/.local/share/Borvane/TAMBRA.GDB"));
+    TArchiveChoice server = ParseArchive(QStringLiteral("filer/3051:borvane"));
+    EXPECT_EQ(OpenArchiveName(server, QStringLiteral("/ignored/TAMBRA.GDB")), QStringLiteral("filer/3051:borvane"));
 }
 
 } // namespace

@@ -370,7 +370,9 @@ TEST_F(Maintenance, AdminRefusesADatabaseTheProgramHoldsAndChangesNothing)
 TEST(AdminUsage, WrongArgumentsAndMissingFoldersFail)
 {
     EXPECT_EQ(Admin({}).status, 2);
-    EXPECT_EQ(Admin({QStringLiteral("backup")}).status, 2);
+    // Without a folder a command takes the program's archive
+    // (commandline_test.cpp); two folders are a wrong call.
+    EXPECT_EQ(Admin({QStringLiteral("backup"), QStringLiteral("/a"), QStringLiteral("/b")}).status, 2);
     AdminRun run = Admin({QStringLiteral("restore"), QStringLiteral("/nonexistent/folder")});
     EXPECT_EQ(run.status, 1);
     EXPECT_TRUE(run.err.contains(QStringLiteral("not a folder")));

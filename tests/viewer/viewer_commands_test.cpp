@@ -430,6 +430,26 @@ TEST_F(ViewerTest, MainWindowOpensTheViewerForPageFolders)
     EXPECT_FALSE(QFile::exists(TempBmp()));
 }
 
+// An installed program keeps its archive and temporary files in the user's
+// data folder, away from the TWAIN source manager beside the program: the
+// viewer the main window opens still finds the scanner there.
+TEST_F(ViewerTest, ViewerOpenedFromTheMainWindowFindsTheScannerBesideTheProgram)
+{
+    ASSERT_FALSE(QFile::exists(folder.Path() + QString::fromLatin1(TScanner::kTwainLibraryName)));
+    TMainForm main(folder.Path());
+    WireChildWindows(main);
+    QObject watch;
+    bool available = false;
+    WhenModal(&watch, [&](QWidget *w) {
+        auto *v = dynamic_cast<TViewForm *>(w);
+        ASSERT_NE(v, nullptr);
+        available = v->Scanner->ScannerAvailable();
+        v->close();
+    });
+    main.DocumentDBGridDblClick();
+    EXPECT_TRUE(available);
+}
+
 } // namespace
 
 // Another desk deletes the folder while a page of it is open here: File >

@@ -4,6 +4,7 @@
 #include "platform/db/archive.h"
 #include "platform/db/database.h"
 #include "store/maintenance.h"
+#include "tools/borvane-admin/usage.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -15,9 +16,7 @@ namespace {
 
 int ExportUsage()
 {
-    std::fprintf(stderr, "usage: borvane-admin export-pdf FOLDER|--server HOST[/PORT]:DATABASE CABINET FOLDER OUT.pdf\n"
-                         "                    [--password PASSWORD] [--jpeg-quality Q | --lossless]\n");
-    return 2;
+    return PrintUsage(kAdminUsage, stderr);
 }
 
 // Takes "NAME VALUE" out of args; nullopt when absent, an empty value when

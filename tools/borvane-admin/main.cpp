@@ -1,18 +1,22 @@
 // borvane-admin: looks after the database of a Borvane program folder from a
 // terminal (and from cron).
 //
-//   borvane-admin create FOLDER   makes FOLDER/TAMBRA.GDB from the schema
-//   borvane-admin backup FOLDER   backs FOLDER/TAMBRA.GDB up into FOLDER/TAMBRA.GBK
-//   borvane-admin restore FOLDER  rebuilds FOLDER/TAMBRA.GDB from FOLDER/TAMBRA.GBK
-//   borvane-admin empty FOLDER    deletes every cabinet, folder, page and file
-//   borvane-admin verify BACKUP   proves a backup against its manifest by a trial restore
-//   borvane-admin check FOLDER    the engine's validation of FOLDER/TAMBRA.GDB (verifycommands.h)
-//   borvane-admin --server HOST[/PORT]:DATABASE create|backup|restore|empty ...
-//                                 the same on a Firebird server (servercommands.h)
+//   borvane-admin create [FOLDER]   makes FOLDER/TAMBRA.GDB from the schema
+//   borvane-admin backup [FOLDER]   backs FOLDER/TAMBRA.GDB up into FOLDER/TAMBRA.GBK
+//   borvane-admin restore [FOLDER]  rebuilds FOLDER/TAMBRA.GDB from FOLDER/TAMBRA.GBK
+//   borvane-admin empty [FOLDER]    deletes every cabinet, folder, page and file
+//   borvane-admin verify BACKUP     proves a backup against its manifest by a trial restore
+//   borvane-admin check [FOLDER]    the engine's validation of FOLDER/TAMBRA.GDB (verifycommands.h)
+//   borvane-admin --server HOST[/PORT]:DATABASE create|backup|restore|empty|check ...
+//                                   the same on a Firebird server (servercommands.h)
 //   borvane-admin export-pdf FOLDER|--server ... CABINET FOLDER OUT.pdf
-//                                 a stored folder as one PDF file (exportpdf.h)
+//                                   a stored folder as one PDF file (exportpdf.h)
 //   borvane-admin add-pages|ocr|search|upgrade ...
-//                                 the words on the pages (textcommands.h)
+//                                   the words on the pages (textcommands.h)
+//
+// Without FOLDER the commands work on the archive the program opens
+// (ArchiveFolder in platform/db/archive.h); every command and option is in
+// usage.cpp, which --help prints.
 //
 // backup, restore and empty run the very code of the program's menu commands
 // and print the service's report. On failure the engine's message goes to
@@ -20,29 +24,40 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QSettings>
 
 #include <cstdio>
 
+#include "platform/core/appdir.h"
 #include "platform/db/archive.h"
 #include "platform/db/database.h"
 #include "platform/db/services.h"
+#include "store/archivehome.h"
 #include "store/createstore.h"
 #include "store/maintenance.h"
 #include "tools/borvane-admin/exportpdf.h"
 #include "tools/borvane-admin/servercommands.h"
 #include "tools/borvane-admin/textcommands.h"
+#include "tools/borvane-admin/usage.h"
 #include "tools/borvane-admin/verifycommands.h"
 
 namespace {
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: borvane-admin create|backup|restore|empty|check FOLDER\n");
-    std::fprintf(stderr, "       borvane-admin verify BACKUP [--verbose]\n");
-    std::fprintf(stderr, "       borvane-admin --server HOST[/PORT]:DATABASE COMMAND ...\n");
-    std::fprintf(stderr, "       borvane-admin add-pages|ocr|search|upgrade ... (borvane-admin ocr for more)\n");
-    std::fprintf(stderr, "       borvane-admin export-pdf FOLDER|--server HOST[/PORT]:DATABASE CABINET FOLDER OUT.pdf\n");
-    return 2;
+    return PrintUsage(kAdminUsage, stderr);
+}
+
+// The archive folder the program itself opens; for create the user's data
+// folder is made when it is that one.
+QString DefaultFolder(bool forCreate)
+{
+    QSettings settings(QStringLiteral("Borvane"), QStringLiteral("Borvane")); // the program's settings file
+    const QString dataFolder = UserDataFolder();
+    const QString folder = ArchiveFolder(ProgramFolder(), dataFolder, settings);
+    if (forCreate)
+        PrepareArchiveFolder(folder, dataFolder, false);
+    return folder;
 }
 
 QString DatabaseIn(const QString &folder)
@@ -115,6 +130,8 @@ int Create(const QString &folder)
 
 int Run(int argc, char **argv)
 {
+    if (TStandardOption o = FindStandardOption(argc, argv); o != TStandardOption::None)
+        return AnswerStandardOption(o, kAdminUsage);
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     if (args.isEmpty())
@@ -122,22 +139,32 @@ int Run(int argc, char **argv)
     try {
         if (args[0] == QLatin1String("export-pdf"))
             return RunExportPdf(args.mid(1));
-        QString server = TakeServerOption(args);
+        QString server;
+        try {
+            server = TakeServerOption(args);
+        } catch (const EDatabaseError &e) {
+            std::fprintf(stderr, "borvane-admin: %s\n", e.what());
+            return Usage();
+        }
         if (IsTextCommand(args.value(0)))
             return RunTextCommand(server, args);
         if (!server.isEmpty())
             return RunServerCommand(server, args);
-        if (args[0] == QLatin1String("create") && args.size() == 2)
-            return Create(args[1]);
         if (args[0] == QLatin1String("verify"))
             return RunVerify(args.mid(1));
+        // The commands on a folder's archive; without the folder, the program's.
+        const bool onFolder = args[0] == QLatin1String("create") || args[0] == QLatin1String("backup")
+                              || args[0] == QLatin1String("restore") || args[0] == QLatin1String("empty")
+                              || args[0] == QLatin1String("check");
+        if (!onFolder || args.size() > 2)
+            return Usage();
+        const bool create = args[0] == QLatin1String("create");
+        const QString folder = args.size() == 2 ? args[1] : DefaultFolder(create);
+        if (create)
+            return Create(folder);
         if (args[0] == QLatin1String("check"))
-            return RunCheckLocal(args.mid(1));
-        if ((args[0] == QLatin1String("backup") || args[0] == QLatin1String("restore")
-             || args[0] == QLatin1String("empty"))
-            && args.size() == 2)
-            return RunMaintenance(args[0], args[1]);
-        return Usage();
+            return RunCheckLocal({folder});
+        return RunMaintenance(args[0], folder);
     } catch (const std::exception &e) {
         std::fprintf(stderr, "borvane-admin: %s\n", e.what());
         return 1;

@@ -6,18 +6,14 @@
 #include "platform/db/archive.h"
 #include "platform/db/database.h"
 #include "store/serverbackup.h"
+#include "tools/borvane-admin/usage.h"
 #include "tools/borvane-admin/verifycommands.h"
 
 namespace {
 
 int ServerUsage()
 {
-    std::fprintf(stderr, "usage: borvane-admin --server HOST[/PORT]:DATABASE create|empty|check\n"
-                         "       borvane-admin --server HOST[/PORT]:DATABASE backup FILE-ON-SERVER [--verbose]\n"
-                         "       borvane-admin --server HOST[/PORT]:DATABASE restore FILE-ON-SERVER NEW-DATABASE "
-                         "[--verbose]\n"
-                         "The log-in comes from ISC_USER and ISC_PASSWORD.\n");
-    return 2;
+    return PrintUsage(kAdminUsage, stderr);
 }
 
 void Create(TIBDatabase &db)

@@ -8,6 +8,7 @@
 #include "platform/db/database.h"
 #include "store/addpages.h"
 #include "store/maintenance.h"
+#include "tools/borvane-admin/usage.h"
 #include "store/pagereader.h"
 #include "store/pagetext.h"
 #include "store/textsearch.h"
@@ -22,13 +23,7 @@ namespace {
 
 int TextUsage()
 {
-    std::fprintf(stderr, "usage: borvane-admin add-pages ARCHIVE CABINET FOLDER FILE...\n"
-                         "       borvane-admin ocr ARCHIVE [--all]\n"
-                         "       borvane-admin search ARCHIVE [--exact] QUERY...\n"
-                         "       borvane-admin upgrade ARCHIVE\n"
-                         "ARCHIVE is the program folder holding TAMBRA.GDB, or --server HOST[/PORT]:DATABASE\n"
-                         "(log-in from ISC_USER and ISC_PASSWORD).\n");
-    return 2;
+    return PrintUsage(kAdminUsage, stderr);
 }
 
 // Points db at the archive; takes the ARCHIVE folder out of args when there
@@ -37,7 +32,9 @@ bool OpenArchive(const QString &server, QStringList &args, TIBDatabase &db)
 {
     if (!server.isEmpty())
         return PointAtServer(server, db);
-    if (args.isEmpty() || !QFileInfo(args.front()).isDir()) {
+    if (args.isEmpty())
+        return false; // a wrong call: the caller prints the usage
+    if (!QFileInfo(args.front()).isDir()) {
         std::fprintf(stderr, "borvane-admin: %s is not a folder\n", qPrintable(args.value(0)));
         return false;
     }

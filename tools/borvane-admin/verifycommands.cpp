@@ -1,4 +1,5 @@
 #include "tools/borvane-admin/verifycommands.h"
+#include "tools/borvane-admin/usage.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -62,8 +63,7 @@ int RunVerify(const QStringList &argsIn)
     QStringList args = argsIn;
     const bool verbose = TakeVerbose(args);
     if (args.size() != 1) {
-        std::fprintf(stderr, "usage: borvane-admin verify BACKUP [--verbose]\n");
-        return 2;
+        return PrintUsage(kAdminUsage, stderr);
     }
     const QString backup = QFileInfo(args[0]).absoluteFilePath();
     const TVerifyResult r = VerifyBackup(backup, Echo(verbose));
@@ -89,8 +89,7 @@ int RunVerify(const QStringList &argsIn)
 int RunCheckLocal(const QStringList &args)
 {
     if (args.size() != 1) {
-        std::fprintf(stderr, "usage: borvane-admin check FOLDER\n");
-        return 2;
+        return PrintUsage(kAdminUsage, stderr);
     }
     const QFileInfo folder(args[0]);
     if (!folder.isDir()) {
@@ -109,8 +108,7 @@ int RunCheckLocal(const QStringList &args)
 int RunCheckOnServer(const TArchiveChoice &archive, const QStringList &args)
 {
     if (!args.isEmpty()) {
-        std::fprintf(stderr, "usage: borvane-admin --server HOST[/PORT]:DATABASE check\n");
-        return 2;
+        return PrintUsage(kAdminUsage, stderr);
     }
     TIBDatabase db;
     ApplyArchive(archive, db);

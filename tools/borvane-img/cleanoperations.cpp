@@ -39,7 +39,7 @@ int RunBlankCommand(const QStringList &args)
         }
     }
     if (files.isEmpty()) {
-        std::fputs("usage: borvane-img blank [--threshold MM2] FILE...\n", stderr);
+        std::fputs("borvane-img blank: no FILE\n", stderr);
         return 2;
     }
     int status = 0;

@@ -20,6 +20,7 @@
 #include "formats/formats.h"
 #include "formats/png/pnggraphic.h"
 #include "image/registry.h"
+#include "platform/core/commandline.h"
 #include "tools/borvane-img/cleanoperations.h"
 #include "tools/borvane-img/operations.h"
 #include "tools/borvane-img/pdfcommand.h"
@@ -38,18 +39,38 @@
 
 namespace {
 
+// Every command, one row each; the image operations follow from their table.
+TUsage MakeUsage()
+{
+    return TUsage{
+        "borvane-img",
+        "COMMAND ARGUMENT ...",
+        {
+            {"info FILE", "each image's class, size, pixel format and resolution"},
+            {"convert IN OUT.bmp [--image N] [OPERATION ...]", "write image N (default 1) of IN as BMP, after the operations"},
+            {"blank [--threshold MM2] FILE...", "one line per page: file, page, blank or content, mm² of ink"},
+            {"scan [--type bw|gray|color] [--resolution DPI] [--straighten] [--upright] [--leave-out-blank [--blank-threshold MM2]] PREFIX",
+             "scan every page into PREFIX-1.bmp, PREFIX-2.bmp, ..."},
+            {"pdf OUT.pdf IN... [--jpeg-quality Q | --lossless]", "every image of the INs as one page each of OUT.pdf"},
+        },
+        {
+            {"--image N", "convert: the image of a multi-image file, from 1"},
+            {"--threshold MM2", "blank: the square millimetres of ink a blank page may hold"},
+            {"--straighten", "scan: straighten crooked pages as they arrive"},
+            {"--upright", "scan: turn pages lying on their side or upside down the right way up"},
+            {"--leave-out-blank", "scan: keep no blank page"},
+            {"--blank-threshold MM2", "scan: the blank test's threshold, as blank --threshold"},
+            {"--jpeg-quality Q", "pdf: JPEG quality 1 to 100 of the colour and grey pages"},
+            {"--lossless", "pdf: keep every page image without loss"},
+        },
+        "Operations of convert, applied in the order given:\n" + OperationsHelp().toStdString()
+            + "Status: 0 done, 1 failed, 2 wrong call.\n",
+    };
+}
+
 int Usage(FILE *to = stderr)
 {
-    std::fputs("usage: borvane-img info FILE\n"
-               "       borvane-img convert IN OUT.bmp [--image N] [OPERATION ...]\n"
-               "       borvane-img blank [--threshold MM2] FILE...\n"
-               "       borvane-img scan [--type bw|gray|color] [--resolution DPI] [--straighten] [--upright]\n"
-               "                        [--leave-out-blank [--blank-threshold MM2]] PREFIX\n"
-               "       borvane-img pdf OUT.pdf IN... [--jpeg-quality Q | --lossless]\n"
-               "operations, applied in the order given:\n",
-               to);
-    std::fputs(OperationsHelp().toLocal8Bit().constData(), to);
-    return to == stderr ? 2 : 0;
+    return PrintUsage(MakeUsage(), to);
 }
 
 int Info(const QString &fileName)
@@ -72,7 +93,7 @@ int Convert(const QString &in, const QString &out, int index,
 {
     if (GraphicClassForFile(out) != GraphicClassOf<TBitmapGraphic>()) {
         std::fprintf(stderr, "borvane-img: %s: only BMP files can be written\n", out.toLocal8Bit().constData());
-        return 2;
+        return Usage();
     }
     const int count = index == 1 ? 1 : GraphicFileImageCount(in);
     if (index > count) {
@@ -125,10 +146,10 @@ QStringList Arguments(int argc, char **argv)
 
 int main(int argc, char **argv)
 {
+    if (TStandardOption o = FindStandardOption(argc, argv); o != TStandardOption::None)
+        return AnswerStandardOption(o, MakeUsage());
     if (argc < 2)
         return Usage();
-    if (std::strcmp(argv[1], "--help") == 0)
-        return Usage(stdout);
     // What the program and its page viewer read, so info and convert read it too.
     RegisterAllFormats();
     // libpng's warnings do not stop a read; they are shown, as the program shows them.
@@ -145,13 +166,16 @@ int main(int argc, char **argv)
     }
     const QStringList arguments = app ? QCoreApplication::arguments() : Arguments(argc, argv);
     const char *command = argv[1];
-    if (std::strcmp(command, "scan") == 0)
-        return RunScanCommand(arguments.mid(2));
+    if (std::strcmp(command, "scan") == 0) {
+        const int status = RunScanCommand(arguments.mid(2));
+        return status == 2 ? Usage() : status;
+    }
     try {
-        if (std::strcmp(command, "pdf") == 0)
-            return RunPdfCommand(arguments.mid(2));
-        if (std::strcmp(command, "blank") == 0)
-            return RunBlankCommand(arguments.mid(2));
+        if (std::strcmp(command, "pdf") == 0 || std::strcmp(command, "blank") == 0) {
+            const int status = std::strcmp(command, "pdf") == 0 ? RunPdfCommand(arguments.mid(2))
+                                                                : RunBlankCommand(arguments.mid(2));
+            return status == 2 ? Usage() : status;
+        }
         if (std::strcmp(command, "info") == 0 && argc == 3)
             return Info(QString::fromLocal8Bit(argv[2]));
         if (std::strcmp(command, "convert") == 0 && argc >= 4) {

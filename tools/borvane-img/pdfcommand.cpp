@@ -12,9 +12,10 @@
 
 namespace {
 
+// The program that runs the command prints its usage for status 2.
 int PdfUsage()
 {
-    std::fputs("usage: borvane-img pdf OUT.pdf IN... [--jpeg-quality Q | --lossless]\n", stderr);
+    std::fputs("borvane-img pdf: wrong options\n", stderr);
     return 2;
 }
 

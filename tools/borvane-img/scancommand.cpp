@@ -30,10 +30,10 @@ bool WritePage(HGLOBAL dib, uint16_t xResolution, uint16_t yResolution, TPageCle
     return true;
 }
 
+// The program that runs the command prints its usage for status 2.
 int Usage()
 {
-    std::fprintf(stderr, "usage: borvane-img scan [--type bw|gray|color] [--resolution DPI] [--straighten] [--upright]\n"
-                         "                        [--leave-out-blank [--blank-threshold MM2]] PREFIX\n");
+    std::fprintf(stderr, "borvane-img scan: wrong options\n");
     return 2;
 }
 
