@@ -48,19 +48,6 @@ protected:
         QSettings().clear();
         ViewerTest::TearDown();
     }
-    // The folder holds `page`; the viewer shows it with the row in editing.
-    TViewForm &EditPage(const TDibGraphic &page)
-    {
-        TMemoryStream bmp;
-        WriteBmp(page, bmp);
-        dm->ImageFileTable.Append();
-        dm->ImageFileTableIMAGES->SetAsBytes(QByteArray(reinterpret_cast<const char *>(bmp.Memory()), bmp.Size()));
-        dm->ImageFileTable.Post();
-        TViewForm &v = Open();
-        v.wwDBNavigator1->BtnClick(nbEdit);
-        Idle();
-        return v;
-    }
 };
 
 std::unique_ptr<TDibGraphic> TextPage(TScript script, double degrees, TImageFormat format)
@@ -200,14 +187,7 @@ TEST_P(ViewerScanCleaning, ShowsKeptPagesAndSaysWhatWasLeftOut)
     SanePicture(c.picture);
     QSettings settings;
     WritePageCleaning(settings, c.cleaning);
-    ASSERT_TRUE(QFile::copy(QStringLiteral(BORVANE_BIN_DIR "/") + QString::fromLatin1(TScanner::kTwainLibraryName),
-                            folder.Path() + QString::fromLatin1(TScanner::kTwainLibraryName)));
-    TViewForm &v = Open();
-    v.wwDBNavigator1->BtnClick(nbInsert);
-    v.Scanner->ShowUI = false;
-    v.Scanner->ImageType = ifGray256;
-    v.Scanner->XResolution = 100;
-    v.Scanner->YResolution = 100;
+    TViewForm &v = OpenNewPageToScan();
     v.ScanMenuClick();
     EXPECT_TRUE(v.isEnabled());
     EXPECT_EQ(!Shown().Empty(), c.shown);

@@ -370,14 +370,7 @@ QString SaneConfig()
 TEST_F(ViewerTest, ScanIntoAStoredPageEndToEnd)
 {
     SaneConfig();
-    ASSERT_TRUE(QFile::copy(QStringLiteral(BORVANE_BIN_DIR "/") + QString::fromLatin1(TScanner::kTwainLibraryName),
-                            folder.Path() + QString::fromLatin1(TScanner::kTwainLibraryName)));
-    TViewForm &v = Open();
-    v.wwDBNavigator1->BtnClick(nbInsert);
-    v.Scanner->ShowUI = false;
-    v.Scanner->ImageType = ifGray256;
-    v.Scanner->XResolution = 100;
-    v.Scanner->YResolution = 100;
+    TViewForm &v = OpenNewPageToScan();
     v.ScanMenuClick();
     EXPECT_TRUE(boxes.boxes.empty());
     EXPECT_TRUE(v.isEnabled());

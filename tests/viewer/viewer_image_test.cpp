@@ -43,19 +43,6 @@ namespace {
 
 class ViewerImageTest : public ViewerTest {
 protected:
-    // The folder holds `page`; the viewer shows it with the row in editing.
-    TViewForm &EditPage(const TDibGraphic &page)
-    {
-        TMemoryStream bmp;
-        WriteBmp(page, bmp);
-        dm->ImageFileTable.Append();
-        dm->ImageFileTableIMAGES->SetAsBytes(QByteArray(reinterpret_cast<const char *>(bmp.Memory()), bmp.Size()));
-        dm->ImageFileTable.Post();
-        TViewForm &v = Open();
-        v.wwDBNavigator1->BtnClick(nbEdit);
-        Idle();
-        return v;
-    }
     // The page as the folder holds it now.
     std::unique_ptr<TBitmapGraphic> Stored()
     {

@@ -10,6 +10,7 @@
 #include "imageview/imagescrollbox.h"
 #include "platform/ui/dbnavigator.h"
 #include "platform/ui/idleslot.h"
+#include "scan/scanner.h"
 #include "store/dmcenter.h"
 #include "tests/imageview/multibmp.h"
 #include "tests/ui/uitest.h"
@@ -41,16 +42,44 @@ protected:
         UnregisterFormats();
     }
 
-    // Stores a page with the given mark straight into the folder.
-    void AddPage(int mark, int w = 40, int h = 30)
+    // Stores `page` straight into the folder, as a BMP as pages are kept.
+    void StorePage(const TDibGraphic &page)
     {
-        TDibGraphic page;
-        MakeMarkedPage(page, w, h, mark);
         TMemoryStream bmp;
         WriteBmp(page, bmp);
         dm->ImageFileTable.Append();
         dm->ImageFileTableIMAGES->SetAsBytes(QByteArray(reinterpret_cast<const char *>(bmp.Memory()), bmp.Size()));
         dm->ImageFileTable.Post();
+    }
+    // Stores a page with the given mark straight into the folder.
+    void AddPage(int mark, int w = 40, int h = 30)
+    {
+        TDibGraphic page;
+        MakeMarkedPage(page, w, h, mark);
+        StorePage(page);
+    }
+    // The folder holds `page`; the viewer shows it with the row in editing.
+    TViewForm &EditPage(const TDibGraphic &page)
+    {
+        StorePage(page);
+        TViewForm &v = Open();
+        v.wwDBNavigator1->BtnClick(nbEdit);
+        Idle();
+        return v;
+    }
+    // The viewer on a new page of the folder, the scanner library beside the
+    // program, set to scan a small grey page without the scanner's window.
+    TViewForm &OpenNewPageToScan()
+    {
+        EXPECT_TRUE(QFile::copy(QStringLiteral(BORVANE_BIN_DIR "/") + QString::fromLatin1(TScanner::kTwainLibraryName),
+                                folder.Path() + QString::fromLatin1(TScanner::kTwainLibraryName)));
+        TViewForm &v = Open();
+        v.wwDBNavigator1->BtnClick(nbInsert);
+        v.Scanner->ShowUI = false;
+        v.Scanner->ImageType = ifGray256;
+        v.Scanner->XResolution = 100;
+        v.Scanner->YResolution = 100;
+        return v;
     }
     TViewForm &Open(const QStringList &arguments = {QStringLiteral("borvane")})
     {
