@@ -142,31 +142,27 @@ void PutParam(ITransaction *tra, IAttachment *att, IMessageMetadata *meta, unsig
     }
 }
 
+namespace {
+
+// A value of T from the message buffer, which need not be aligned for T.
+template <typename T> T Unaligned(const unsigned char *data)
+{
+    T x;
+    std::memcpy(&x, data, sizeof x);
+    return x;
+}
+
+} // namespace
+
 QVariant DecodeValue(unsigned type, unsigned length, const unsigned char *data, short nullInd)
 {
     if (nullInd)
         return QVariant();
     switch (type) {
-    case SQL_SHORT: {
-        int16_t x;
-        std::memcpy(&x, data, sizeof x);
-        return QVariant(static_cast<qlonglong>(x));
-    }
-    case SQL_LONG: {
-        int32_t x;
-        std::memcpy(&x, data, sizeof x);
-        return QVariant(static_cast<qlonglong>(x));
-    }
-    case SQL_INT64: {
-        int64_t x;
-        std::memcpy(&x, data, sizeof x);
-        return QVariant(static_cast<qlonglong>(x));
-    }
-    case SQL_TIMESTAMP: {
-        ISC_TIMESTAMP ts;
-        std::memcpy(&ts, data, sizeof ts);
-        return DecodeTimestamp(ts);
-    }
+    case SQL_SHORT: return QVariant(static_cast<qlonglong>(Unaligned<int16_t>(data)));
+    case SQL_LONG: return QVariant(static_cast<qlonglong>(Unaligned<int32_t>(data)));
+    case SQL_INT64: return QVariant(static_cast<qlonglong>(Unaligned<int64_t>(data)));
+    case SQL_TIMESTAMP: return DecodeTimestamp(Unaligned<ISC_TIMESTAMP>(data));
     case SQL_TYPE_DATE: {
         ISC_TIMESTAMP ts{};
         std::memcpy(&ts.timestamp_date, data, sizeof ts.timestamp_date);
@@ -179,8 +175,7 @@ QVariant DecodeValue(unsigned type, unsigned length, const unsigned char *data, 
         return s;
     }
     case SQL_VARYING: {
-        uint16_t len;
-        std::memcpy(&len, data, sizeof len);
+        const auto len = Unaligned<uint16_t>(data);
         return QString::fromUtf8(reinterpret_cast<const char *>(data + sizeof len), len);
     }
     case SQL_BLOB: return QByteArray(reinterpret_cast<const char *>(data), sizeof(ISC_QUAD));
