@@ -6,6 +6,12 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+
+#include <cstdio>
+#include <unistd.h>
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 #include <QComboBox>
 #include <QDialog>
 #include <QFile>
@@ -384,3 +390,20 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(SaneAcquisition, ScanCommandWithoutPrefixIsRefused) { EXPECT_EQ(RunScanCommand({"--type", "gray"}), 2); }
 
 } // namespace
+
+// SANE's test backend ends its reader thread with an asynchronous cancel,
+// which can leave a lock of the C library held (setlocale's, seen from a
+// library's destructor at exit); the exit handlers would then wait for ever
+// after every case had passed. The leak check still runs, then the process
+// ends without the exit handlers.
+int main(int argc, char **argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    const int status = RUN_ALL_TESTS();
+#if defined(__SANITIZE_ADDRESS__)
+    if (__lsan_do_recoverable_leak_check() != 0 && status == 0)
+        _exit(1);
+#endif
+    std::fflush(nullptr);
+    _exit(status);
+}
