@@ -18,6 +18,8 @@ uint32_t Opaque(uint8_t r, uint8_t g, uint8_t b) { return kOpaque | Rgb(r, g, b)
 // and divided through Reciprocal.
 constexpr int64_t kSmallBox = 65536;
 constexpr int kReciprocalShift = 40;
+// Boxes of at most this many pixels are summed in 16 bits (255 * 257 = 65535).
+constexpr int64_t kSmall16Box = 257;
 
 // m with floor(x * m / 2^40) = floor(x / n) for every 0 <= x <= 255 * n,
 // n < 65536: m exceeds 2^40 / n by less than 1 / n, so x * m / 2^40 exceeds
@@ -142,8 +144,13 @@ TImageStretcher::TImageStretcher(const TDibGraphic &source, int destWidth, int d
     // The tallest box: destination row d covers the rows d * s / n up to
     // (d + 1) * s / n, at least one.
     const int64_t tallest = int64_t(source.Height()) / std::max(1, destHeight) + 1;
-    small24_ = source.ImageFormat() == ifRgb24 && count > 0 && int64_t(widest_) * tallest < kSmallBox;
-    if (small24_) {
+    const bool rgb = source.ImageFormat() == ifRgb24 && count > 0;
+    small16_ = rgb && int64_t(widest_) * tallest <= kSmall16Box;
+    small24_ = rgb && !small16_ && int64_t(widest_) * tallest < kSmallBox;
+    if (small16_) {
+        sums16_.resize(size_t(source.Width()) * 3);
+        widthTables_.assign(size_t(widest_) + 1, nullptr);
+    } else if (small24_) {
         sums32_.resize(size_t(source.Width()) * 3);
         reciprocals_.resize(size_t(widest_) + 1);
     } else {
@@ -173,6 +180,10 @@ void TImageStretcher::Row(int y, uint32_t *out)
         return;
     int from, to;
     SourceBox(source_.Height(), destHeight_, y, from, to);
+    if (small16_) {
+        BoxRow16(from, to, [out](int x, uint8_t r, uint8_t g, uint8_t b) { out[x] = Opaque(r, g, b); });
+        return;
+    }
     if (small24_) {
         BoxRow24(from, to, out);
         return;
@@ -206,6 +217,83 @@ void TImageStretcher::Row(int y, uint32_t *out)
         }
         const uint64_t n = uint64_t(xLast_[size_t(x)] - xFirst_[size_t(x)]) * uint64_t(to - from);
         out[x] = Opaque(RoundedMean(r, n), RoundedMean(g, n), RoundedMean(b, n));
+    }
+}
+
+void TImageStretcher::RowBgr(int y, uint8_t *out)
+{
+    if (mode_ == TStretchMode::Halftone && small16_) {
+        int from, to;
+        SourceBox(source_.Height(), destHeight_, y, from, to);
+        BoxRow16(from, to, [out](int x, uint8_t r, uint8_t g, uint8_t b) {
+            uint8_t *p = out + 3 * ptrdiff_t(x);
+            p[0] = b;
+            p[1] = g;
+            p[2] = r;
+        });
+        return;
+    }
+    colours_.resize(size_t(Count()));
+    Row(y, colours_.data());
+    pixels::ColoursToBgr(colours_.data(), Count(), out);
+}
+
+const uint8_t *TImageStretcher::MeanTable(uint32_t n)
+{
+    if (meanTables_.size() <= n)
+        meanTables_.resize(size_t(n) + 1);
+    std::vector<uint8_t> &table = meanTables_[n];
+    if (table.empty()) {
+        // sum = q n + r: RoundedMean without a division.
+        table.resize(size_t(255) * n + 1);
+        uint32_t q = 0, r = 0;
+        for (uint8_t &mean : table) {
+            mean = uint8_t(2 * r > n || (2 * r == n && (q & 1)) ? q + 1 : q);
+            if (++r == n) {
+                r = 0;
+                ++q;
+            }
+        }
+    }
+    return table.data();
+}
+
+template <typename Put> void TImageStretcher::BoxRow16(int from, int to, Put put)
+{
+    // Each source column summed over the box's rows (blue, green, red, as
+    // the bytes lie), then the columns of each box.
+    const int lo = xFirst_.front(), hi = xLast_.back();
+    const size_t n = size_t(3 * (hi - lo));
+    uint16_t *sums = sums16_.data() + 3 * lo;
+    {
+        const uint8_t *row = source_.ScanLine(from) + 3 * lo;
+        for (size_t j = 0; j < n; ++j)
+            sums[j] = row[j];
+    }
+    for (int sy = from + 1; sy < to; ++sy) {
+        const uint8_t *row = source_.ScanLine(sy) + 3 * lo;
+        for (size_t j = 0; j < n; ++j)
+            sums[j] = uint16_t(sums[j] + row[j]);
+    }
+    const uint32_t height = uint32_t(to - from);
+    if (height != tablesHeight_) {
+        std::fill(widthTables_.begin(), widthTables_.end(), nullptr);
+        tablesHeight_ = height;
+    }
+    const int count = Count();
+    for (int x = 0; x < count; ++x) {
+        const int first = xFirst_[size_t(x)], width = xLast_[size_t(x)] - first;
+        const uint16_t *s = sums16_.data() + 3 * first;
+        uint32_t b = s[0], g = s[1], r = s[2];
+        for (int k = 1; k < width; ++k) {
+            b += s[3 * k];
+            g += s[3 * k + 1];
+            r += s[3 * k + 2];
+        }
+        const uint8_t *&means = widthTables_[size_t(width)];
+        if (!means)
+            means = MeanTable(uint32_t(width) * height);
+        put(x, means[r], means[g], means[b]);
     }
 }
 
@@ -255,21 +343,9 @@ void StretchImage(const TDibGraphic &source, TDibGraphic &dest, TStretchMode mod
     }
     const int width = dest.Width(), height = dest.Height();
     if (dest.ImageFormat() == ifRgb24) {
-        // Bands of rows on both cores, each with its own stretcher.
-        auto band = [&](int first, int last) {
-            TImageStretcher rows(source, width, height, mode);
-            std::vector<uint32_t> colours(static_cast<size_t>(width));
-            for (int y = first; y < last; ++y) {
-                rows.Row(y, colours.data());
-                pixels::ColoursToBgr(colours.data(), width, dest.ScanLine(y));
-            }
-        };
-        const bool parallel = int64_t(width) * height >= 65536 && height >= 2;
-        const int bands = parallel ? std::min(height, 16) : 1;
-        RunChunks(
-            bands, parallel,
-            [&](int b) { band(int(int64_t(height) * b / bands), int(int64_t(height) * (b + 1) / bands)); },
-            [](int) {});
+        uint8_t *bits = dest.ScanLine(0);
+        const ptrdiff_t step = dest.ScanLine(height > 1 ? 1 : 0) - bits;
+        StretchRowsBgr(source, width, height, mode, 0, height, [&](int y) { return bits + step * y; });
         return;
     }
     // Colours land on the nearest palette entry, as SetPixelRgb puts them.
@@ -281,4 +357,24 @@ void StretchImage(const TDibGraphic &source, TDibGraphic &dest, TStretchMode mod
         for (int x = 0; x < width; ++x)
             dest.SetPixelIndex(x, y, uint32_t(nearest.NearestIndex(colours[size_t(x)] & 0xFFFFFF)));
     }
+}
+
+void StretchRowsBgr(const TDibGraphic &source, int width, int height, TStretchMode mode, int first, int last,
+                    const std::function<uint8_t *(int)> &row)
+{
+    const int rows = last - first;
+    if (source.Empty() || width < 1 || rows < 1)
+        return;
+    // Bands of rows on both cores, each with its own stretcher.
+    const bool parallel = int64_t(width) * rows >= 65536 && rows >= 2;
+    const int bands = parallel ? std::min(rows, 16) : 1;
+    RunChunks(
+        bands, parallel,
+        [&](int b) {
+            TImageStretcher stretcher(source, width, height, mode);
+            const int y1 = first + int(int64_t(rows) * (b + 1) / bands);
+            for (int y = first + int(int64_t(rows) * b / bands); y < y1; ++y)
+                stretcher.RowBgr(y, row(y));
+        },
+        [](int) {});
 }

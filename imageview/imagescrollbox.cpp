@@ -15,6 +15,7 @@
 #include "formats/fileload.h"
 #include "image/pixels.h"
 #include "image/registry.h"
+#include "image/stretch.h"
 #include "image/waitcursor.h"
 #include "platform/core/finally.h"
 #include "transforms/antialias.h"
@@ -71,6 +72,9 @@ QImage DisplayImage(const TDibGraphic &g)
     }
     return copy;
 }
+
+// Rows of a true-colour zoomed copy made together when first painted.
+constexpr int kDisplayBand = 64;
 
 int Scaled(int size, float zoom) { return std::max(1, static_cast<int>(std::nearbyint(double(size) * double(zoom)))); }
 
@@ -274,6 +278,7 @@ const TDibGraphic &TImageScrollBox::Shown() const
 void TImageScrollBox::BuildDisplayCopy()
 {
     display_ = QImage();
+    displayBands_.clear();
     actualSize_ = false;
     displayZoom_ = zoom_;
     const TDibGraphic &source = Shown();
@@ -287,6 +292,12 @@ void TImageScrollBox::BuildDisplayCopy()
         actualSize_ = true;
     } else if (qint64(w) * h > kMaxDisplayPixels) {
         return;
+    } else if (source.ImageFormat() == ifRgb24) {
+        // The stretch rows of the unfiltered resize, made band by band as they
+        // are first painted: a zoomed page shows a part of itself first.
+        display_ = DisplayImageLike(source, w, h);
+        if (!display_.isNull())
+            displayBands_.assign(size_t((h + kDisplayBand - 1) / kDisplayBand), false);
     } else {
         // The zoomed copy is the unfiltered resize in the image's own format.
         TDibGraphic zoomed;
@@ -303,7 +314,32 @@ const QImage &TImageScrollBox::DisplayCopy() const
 {
     if (actualSize_ && display_.isNull())
         display_ = DisplayImage(Shown());
+    BuildDisplayRows(0, display_.height());
     return display_;
+}
+
+void TImageScrollBox::BuildDisplayRows(int first, int last) const
+{
+    if (displayBands_.empty())
+        return;
+    const TDibGraphic &source = Shown();
+    const int h = display_.height();
+    uint8_t *bits = display_.bits();
+    const qsizetype step = display_.bytesPerLine();
+    int band = std::max(0, first) / kDisplayBand;
+    const int lastBand = (std::min(last, h) + kDisplayBand - 1) / kDisplayBand;
+    while (band < lastBand) {
+        if (displayBands_[size_t(band)]) {
+            ++band;
+            continue;
+        }
+        int end = band;
+        while (end < lastBand && !displayBands_[size_t(end)])
+            displayBands_[size_t(end++)] = true;
+        StretchRowsBgr(source, display_.width(), h, UnfilteredStretchMode(source), band * kDisplayBand,
+                       std::min(h, end * kDisplayBand), [&](int y) { return bits + step * y; });
+        band = end;
+    }
 }
 
 void TImageScrollBox::PaintActualSize(QPainter &painter, const QRect &part, const QPoint &origin) const
@@ -408,7 +444,9 @@ void TImageScrollBox::paintEvent(QPaintEvent *event)
     if (part.isEmpty())
         return;
     if (!display_.isNull()) {
-        painter.drawImage(part.topLeft(), display_, part.translated(-image.topLeft()));
+        const QRect shown = part.translated(-image.topLeft());
+        BuildDisplayRows(shown.top(), shown.bottom() + 1);
+        painter.drawImage(part.topLeft(), display_, shown);
         return;
     }
     if (actualSize_) {

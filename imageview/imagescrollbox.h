@@ -130,6 +130,9 @@ private:
     // Paints part (viewport coordinates) of the image at actual size, whose
     // top left corner lies at origin, from its rows.
     void PaintActualSize(QPainter &painter, const QRect &part, const QPoint &origin) const;
+    // Makes display rows first .. last - 1 of a true-colour zoomed copy that
+    // are not made yet.
+    void BuildDisplayRows(int first, int last) const;
     QPoint ImagePoint(const QPoint &viewportPoint) const;
     QRect SelectionInImage() const;
     void AnimationStep();
@@ -140,6 +143,9 @@ private:
     QString fileName_;
     mutable QImage display_;
     bool actualSize_ = false; // painted from the image's rows
+    // Bands of a true-colour zoomed copy already made; it is made as it is
+    // first painted.
+    mutable std::vector<bool> displayBands_;
     double displayZoom_ = -1;
     int displayBuilds_ = 0;
 

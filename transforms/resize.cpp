@@ -205,6 +205,12 @@ TContributorList Contributors(int i, float scale, int srcSize, const TResizeFilt
     return list;
 }
 
+TStretchMode UnfilteredStretchMode(const TDibGraphic &source)
+{
+    const bool halftone = source.ImageFormat() == ifRgb24 && int64_t(source.Width()) * source.Height() > 1024;
+    return halftone ? TStretchMode::Halftone : TStretchMode::ColorOnColor;
+}
+
 void TResizeTransform::ApplyOnDest(const TDibGraphic &source, TDibGraphic &dest)
 {
     if (RanInPlace(source, dest))
@@ -222,8 +228,7 @@ void TResizeTransform::ApplyOnDest(const TDibGraphic &source, TDibGraphic &dest)
         Resample(source, dest, ResizeFilters[FilterIndex]);
     } else {
         Report(50, 0, 100);
-        const bool halftone = source.ImageFormat() == ifRgb24 && int64_t(source.Width()) * source.Height() > 1024;
-        StretchImage(source, dest, halftone ? TStretchMode::Halftone : TStretchMode::ColorOnColor);
+        StretchImage(source, dest, UnfilteredStretchMode(source));
     }
     Report(100, 0, 100);
 }

@@ -17,6 +17,7 @@
 // The result has the source's format and palette, or TargetFormat with its
 // default palette when ChangeFormat is set; colours land on the nearest
 // palette entry.
+#include "image/stretch.h"
 #include "transforms/transform.h"
 
 #include <array>
@@ -44,6 +45,10 @@ using TContributorList = std::vector<TContributor>;
 // The contributors of output position i of a resampling from srcSize to
 // scale * (srcSize - 1) + 1 positions (scale as Resample computes it).
 TContributorList Contributors(int i, float scale, int srcSize, const TResizeFilter &filter);
+
+// The stretch of the unfiltered resize: halftone box averages for true colour
+// of more than 1024 pixels, whole pixels for everything else.
+TStretchMode UnfilteredStretchMode(const TDibGraphic &source);
 
 class TResizeTransform : public TImageTransform {
 public:

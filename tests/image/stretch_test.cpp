@@ -7,6 +7,9 @@
 #include <QPainter>
 
 #include <cmath>
+#include <cstring>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -41,7 +44,10 @@ TEST(StretchTest, EqualsThePerPixelDefinitionForEveryFormatAndMode)
     } sizes[] = {{13, 9, 5, 4},  {13, 9, 31, 20}, {8, 8, 8, 8},        {1, 7, 9, 3},
                  {40, 3, 17, 1}, {9, 5, 24, 11},  {300, 250, 280, 240}, // large enough for two threads
                  // zooms of a page: boxes of 3 x 3, of powers of two, of uneven widths
-                 {250, 180, 83, 60}, {256, 128, 64, 32}, {517, 301, 129, 75}};
+                 {250, 180, 83, 60}, {256, 128, 64, 32}, {517, 301, 129, 75},
+                 // boxes of up to 16 x 16 (the largest summed in 16 bits), 20 x 21, and of more
+                 // than 65535 pixels
+                 {160, 155, 10, 10}, {200, 150, 10, 7}, {600, 400, 2, 1}};
     for (TImageFormat format : kAllFormats)
         for (const auto &s : sizes)
             for (TStretchMode mode : {TStretchMode::ColorOnColor, TStretchMode::Halftone}) {
@@ -71,6 +77,34 @@ TEST(StretchTest, EqualsThePerPixelDefinitionForEveryFormatAndMode)
                     }
                 EXPECT_EQ(wrong, 0);
             }
+}
+
+TEST(StretchTest, RowsOfAPartAreTheRowsOfTheWholeStretch)
+{
+    // The page view makes the rows it paints first: any run of rows equals
+    // those rows of the whole stretch, for every format and both modes.
+    std::mt19937 rng(17);
+    for (TImageFormat format : kAllFormats)
+        for (TStretchMode mode : {TStretchMode::ColorOnColor, TStretchMode::Halftone}) {
+            SCOPED_TRACE(testing::Message() << "format " << int(format) << " mode " << int(mode));
+            TDibGraphic src, whole;
+            FillRandomImage(src, 311, 207, format, rng);
+            whole.NewImage(227, 151, ifRgb24, nullptr, 0, 0);
+            StretchImage(src, whole, mode);
+            const int bytes = 3 * 227;
+            for (auto [first, last] : {std::pair{0, 151}, std::pair{37, 38}, std::pair{64, 150}, std::pair{5, 5}}) {
+                std::vector<uint8_t> rows(size_t(bytes) * 151, 0xA5);
+                StretchRowsBgr(src, 227, 151, mode, first, last,
+                               [&](int y) { return rows.data() + ptrdiff_t(bytes) * y; });
+                int wrong = 0;
+                for (int y = 0; y < 151; ++y) {
+                    const bool made = y >= first && y < last;
+                    for (int i = 0; i < bytes; ++i)
+                        wrong += rows[size_t(bytes * y + i)] != (made ? whole.ScanLine(y)[i] : 0xA5);
+                }
+                EXPECT_EQ(wrong, 0) << "rows " << first << " .. " << last;
+            }
+        }
 }
 
 TEST(StretchTest, IndexCopyKeepsRowPaddingZero)

@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <cstring>
+
 #include "formats/formats.h"
 #include "image/registry.h"
 #include "imageview/imagescrollbox.h"
@@ -369,6 +371,46 @@ TEST_F(ImageScrollBoxDisplayTest, ZoomedCopyIsTheUnfilteredResize)
         EXPECT_EQ(wrong, 0);
         view.SetZoomMode(zmOriginalSize);
     }
+}
+
+TEST_F(ImageScrollBoxDisplayTest, ZoomedTrueColourIsPaintedAsTheResizeWhereverScrolled)
+{
+    // The zoomed copy of a true-colour page is made as it is painted: each
+    // part painted after scrolling, and the whole copy, are the resize.
+    std::mt19937 rng(31);
+    TDibGraphic g;
+    FillRandomImage(g, 900, 1300, ifRgb24, rng);
+    view.AssignGraphic(&g);
+    view.SetZoomPercent(70);
+    TResizeTransform resize;
+    resize.NewWidth = 630;
+    resize.NewHeight = 910;
+    TDibGraphic expected;
+    resize.ApplyOnDest(g, expected);
+    for (QPoint scroll : {QPoint(0, 0), QPoint(13, 300), QPoint(430, 710), QPoint(200, 77)}) {
+        view.horizontalScrollBar()->setValue(scroll.x());
+        view.verticalScrollBar()->setValue(scroll.y());
+        const QImage shown = view.viewport()->grab().toImage();
+        const QRect image = view.ImageRectInViewport();
+        ASSERT_EQ(image.topLeft(), -scroll);
+        int wrong = 0, compared = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x) {
+                const QPoint p = QPoint(x, y) - image.topLeft();
+                if (p.x() >= 630 || p.y() >= 910)
+                    continue;
+                ++compared;
+                wrong += (shown.pixel(x, y) & 0xFFFFFF) != expected.GetPixelRgb(p.x(), p.y());
+            }
+        EXPECT_GT(compared, 150 * 150) << scroll.x() << "," << scroll.y();
+        EXPECT_EQ(wrong, 0) << scroll.x() << "," << scroll.y();
+    }
+    const QImage &copy = view.DisplayCopy();
+    ASSERT_EQ(copy.size(), QSize(630, 910));
+    int wrong = 0;
+    for (int y = 0; y < 910; ++y)
+        wrong += std::memcmp(copy.constScanLine(y), expected.ScanLine(y), 3 * 630) != 0;
+    EXPECT_EQ(wrong, 0);
 }
 
 TEST_F(ImageScrollBoxDisplayTest, CentredWhenSmallerThanTheView)
