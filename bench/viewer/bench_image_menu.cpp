@@ -2,7 +2,8 @@
 // and white: the time from the menu command (for the commands with a dialog,
 // from its OK) to the repainted result, the undo copy and the redraw
 // included, against the bare transform (ApplyOnDest alone, in process) on the
-// same page. Median of 5 runs; between runs Undo brings the page back.
+// same page. Median of 5 runs; between runs Undo brings the page back. Wall
+// time and processor time (every thread of the process) in ms.
 //
 //   bench_image_menu [runs]      (default 5)
 #include <QApplication>
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -65,8 +67,24 @@ double Median(std::vector<double> v)
     return v[v.size() / 2];
 }
 
-// Clock started by the dialog answer just before its OK, or by the command.
+// Processor time of the whole process (every thread), in ms.
+double CpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// Clock started by the dialog answer just before its OK, or by the command,
+// with the processor time at that moment.
 QElapsedTimer clock_;
+double cpuStart_ = 0;
+
+void StartClock()
+{
+    cpuStart_ = CpuMs();
+    clock_.start();
+}
 
 // Answers the next modal dialog with fill, then starts the clock and presses OK.
 void Answer(std::function<void(QWidget *)> fill)
@@ -76,7 +94,7 @@ void Answer(std::function<void(QWidget *)> fill)
         if (!w)
             return Answer(fill);
         fill(w);
-        clock_.start();
+        StartClock();
         w->findChild<QPushButton *>(QStringLiteral("OkBtn"))->click();
     });
 }
@@ -159,7 +177,8 @@ int main(int argc, char **argv)
     };
 
     std::printf("A4 300 dpi (%d x %d), median of %d, ms\n\n", kWidth, kHeight, runs);
-    std::printf("| page | command | menu to repainted | bare transform | ratio |\n|---|---|---|---|---|\n");
+    std::printf("| page | command | menu to repainted | bare transform | ratio | menu CPU | bare CPU |\n"
+                "|---|---|---:|---:|---:|---:|---:|\n");
     dm.ImageFileTable.First();
     for (const char *kind : {"24-bit", "1-bit"}) {
         TViewForm viewer(folder, nullptr, {});
@@ -172,26 +191,30 @@ int main(int argc, char **argv)
         TDibGraphic page;
         page.Assign(viewer.ImageScrollBox->Graphic());
         for (const Command &c : commands) {
-            std::vector<double> menu, bare;
+            std::vector<double> menu, bare, menuCpu, bareCpu;
             for (int r = 0; r < runs; ++r) {
                 if (c.dialog)
                     Answer(c.dialog);
                 else
-                    clock_.start();
+                    StartClock();
                 (viewer.*c.action)->trigger();
                 viewer.ImageScrollBox->viewport()->repaint();
                 menu.push_back(double(clock_.nsecsElapsed()) / 1e6);
+                menuCpu.push_back(CpuMs() - cpuStart_);
                 viewer.UndoMenuClick();
 
                 TDibGraphic dest;
                 auto t = c.bare(page);
                 QElapsedTimer b;
+                const double c0 = CpuMs();
                 b.start();
                 t->ApplyOnDest(page, dest);
                 bare.push_back(double(b.nsecsElapsed()) / 1e6);
+                bareCpu.push_back(CpuMs() - c0);
             }
             const double m = Median(menu), b = Median(bare);
-            std::printf("| %s | %s | %.0f | %.0f | %.2f |\n", kind, c.name, m, b, m / b);
+            std::printf("| %s | %s | %.0f | %.0f | %.2f | %.0f | %.0f |\n", kind, c.name, m, b, m / b, Median(menuCpu),
+                        Median(bareCpu));
             std::fflush(stdout);
         }
         dm.ImageFileTable.Cancel();

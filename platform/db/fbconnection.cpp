@@ -9,6 +9,7 @@
 #include <QDir>
 
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 #include <unistd.h>
@@ -410,18 +411,28 @@ QByteArray Connection::ReadBlob(const QByteArray &blobId)
     IBlob *blob = Call([&](ThrowStatusWrapper *s) { return att_->openBlob(s, tx.tra, &id, 0, nullptr); });
     QByteArray out;
     try {
-        // Ask for the length first so the bytes land in one allocation.
+        // Ask for the length first so the segments land straight in one
+        // allocation; what a blob holds beyond the length it gave is appended.
         const int64_t total = TotalLength(blob);
         if (total > 0 && total < (int64_t(1) << 31))
-            out.reserve(static_cast<qsizetype>(total));
-        char buf[65535];
+            out.resize(static_cast<qsizetype>(total));
+        qsizetype size = 0;
+        char spare[65535];
         for (;;) {
+            const qsizetype room = out.size() - size;
+            char *into = room > 0 ? out.data() + size : spare;
+            const unsigned length = room > 0 ? unsigned(std::min<qsizetype>(room, sizeof spare)) : sizeof spare;
             unsigned got = 0;
-            int rc = Call([&](ThrowStatusWrapper *s) { return blob->getSegment(s, sizeof buf, buf, &got); });
+            int rc = Call([&](ThrowStatusWrapper *s) { return blob->getSegment(s, length, into, &got); });
             if (rc == IStatus::RESULT_NO_DATA)
                 break;
-            out.append(buf, got);
+            if (into == spare) {
+                out.resize(size);
+                out.append(spare, got);
+            }
+            size += qsizetype(got);
         }
+        out.resize(size);
         Call([&](ThrowStatusWrapper *s) { blob->close(s); });
     } catch (...) {
         blob->release();

@@ -57,14 +57,15 @@ void ReferenceDiffusion(const TDibGraphic &src, TDibGraphic &dst)
 TEST(ImageFormatTransformTest, EqualsThePerPixelReferenceForEveryFormatPair)
 {
     std::mt19937 rng(31);
-    // The second size carries the diffused errors over many rows and columns.
-    for (auto [width, height] : {std::pair{23, 17}, std::pair{64, 40}})
+    // The second size carries the diffused errors over many rows and columns;
+    // three pixels is the narrowest row that spreads any.
+    for (auto [width, height] : {std::pair{23, 17}, std::pair{64, 40}, std::pair{3, 9}})
     for (TImageFormat from : kAllFormats)
         for (TImageFormat to : kAllFormats)
             for (bool dither : {false, true}) {
                 SCOPED_TRACE(testing::Message() << width << "x" << height << " " << int(from) << " to " << int(to)
                                                 << (dither ? " dithered" : ""));
-                if (width > 23 && !dither)
+                if (width != 23 && !dither)
                     continue;
                 TDibGraphic src, dst, reference;
                 FillRandomImage(src, width, height, from, rng);
@@ -95,6 +96,33 @@ TEST(ImageFormatTransformTest, EqualsThePerPixelReferenceForEveryFormatPair)
                 EXPECT_EQ(std::memcmp(&dst.LogPalette(), &reference.LogPalette(), sizeof(TMaxLogPalette)), 0);
                 EXPECT_EQ(std::memcmp(dst.Bits(), reference.Bits(), dst.ImageSize()), 0);
             }
+}
+
+TEST(ImageFormatTransformTest, DitheringToAKeptPaletteOfTwoColoursEqualsTheReference)
+{
+    // Two entries are chosen between by a plane through colour space, not by
+    // the palette search: any two colours, ties to the first.
+    std::mt19937 rng(5);
+    const TPaletteEntry pairs[][2] = {{{200, 30, 90, 0}, {10, 220, 140, 0}},
+                                      {{255, 255, 255, 0}, {0, 0, 0, 0}},
+                                      {{0, 0, 0, 0}, {2, 0, 0, 0}}, // many ties
+                                      {{90, 90, 90, 0}, {90, 90, 90, 0}}};
+    for (const auto &pair : pairs) {
+        TDibGraphic src, dst, reference;
+        FillRandomImage(src, 37, 21, ifRgb24, rng);
+        TImageFormatTransform t;
+        t.TargetFormat = ifColor16;
+        t.OptimizePalette = false;
+        t.TargetPalette.palNumEntries = 2;
+        t.TargetPalette.palPalEntry[0] = pair[0];
+        t.TargetPalette.palPalEntry[1] = pair[1];
+        t.ApplyOnDest(src, dst);
+        ASSERT_EQ(dst.LogPalette().palNumEntries, 2);
+        reference.NewImage(37, 21, ifColor16, &dst.LogPalette(), 0, 0);
+        ReferenceDiffusion(src, reference);
+        EXPECT_EQ(std::memcmp(dst.Bits(), reference.Bits(), dst.ImageSize()), 0)
+            << int(pair[0].peRed) << " " << int(pair[1].peRed);
+    }
 }
 
 TEST(ImageFormatTransformTest, BlackAndWhitePicturesStayExact)
