@@ -37,7 +37,8 @@ int16_t TRgbToPaletteConverter::NearestIndex(uint32_t rgb)
 }
 
 TNearestColourTable::TNearestColourTable(const TMaxLogPalette &palette)
-    : count_(std::min<int>(palette.palNumEntries, 256)), first_(32768, -1), size_(32768, 0)
+    : count_(std::min<int>(palette.palNumEntries, 256)), first_(32768, -1), size_(32768, 0),
+      recentColour_(kRecent, 0xFFFFFFFFu), recentIndex_(kRecent, 0)
 {
     for (int i = 0; i < count_; ++i) {
         colours_[i][0] = palette.palPalEntry[i].peRed;
@@ -82,7 +83,7 @@ void TNearestColourTable::Build(int cell)
     size_[size_t(cell)] = uint16_t(candidates_.size() - size_t(first_[size_t(cell)]));
 }
 
-int TNearestColourTable::NearestIndex(uint32_t rgb)
+int TNearestColourTable::Search(uint32_t rgb)
 {
     const int r = (rgb >> 16) & 0xFF, g = (rgb >> 8) & 0xFF, b = rgb & 0xFF;
     const int cell = (r >> 3) | ((g >> 3) << 5) | ((b >> 3) << 10);

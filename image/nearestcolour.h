@@ -48,9 +48,23 @@ class TNearestColourTable {
 public:
     // The palette is copied.
     explicit TNearestColourTable(const TMaxLogPalette &palette);
-    int NearestIndex(uint32_t rgb);
+    int NearestIndex(uint32_t rgb)
+    {
+        // Recent answers by colour first: a dithered row keeps coming back to
+        // the colours around its last few.
+        rgb &= 0xFFFFFF;
+        const size_t slot = (rgb ^ (rgb >> 9) ^ (rgb >> 17)) & (kRecent - 1);
+        if (recentColour_[slot] == rgb)
+            return recentIndex_[slot];
+        const int index = Search(rgb);
+        recentColour_[slot] = rgb;
+        recentIndex_[slot] = uint8_t(index);
+        return index;
+    }
 
 private:
+    static constexpr size_t kRecent = 16384;
+    int Search(uint32_t rgb);
     void Build(int cell);
 
     int count_;
@@ -61,4 +75,6 @@ private:
     std::vector<int32_t> cellDistance_; // of each candidate to its cell
     std::vector<int32_t> first_;        // -1: not built yet
     std::vector<uint16_t> size_;
+    std::vector<uint32_t> recentColour_; // no colour (all ones) in an empty slot
+    std::vector<uint8_t> recentIndex_;
 };

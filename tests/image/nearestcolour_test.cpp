@@ -3,6 +3,7 @@
 #include "image/nearestcolour.h"
 
 #include <random>
+#include <vector>
 
 namespace {
 
@@ -37,6 +38,32 @@ TEST(NearestColourTableTest, AnswersAsTheConverterDoes)
             EXPECT_EQ(wrong, 0);
         }
     }
+}
+
+TEST(NearestColourTableTest, ColoursAskedAgainGetTheSameAnswers)
+{
+    // A dithered page asks for the same colours again and again: answers
+    // kept from earlier questions, and those of colours that pushed them out,
+    // are the converter's. The byte above the colour plays no part.
+    std::mt19937 rng(29);
+    std::uniform_int_distribution<int> byte(0, 255);
+    TMaxLogPalette palette{};
+    palette.palNumEntries = 256;
+    for (int i = 0; i < 256; ++i)
+        palette.palPalEntry[i] = {uint8_t(byte(rng)), uint8_t(byte(rng)), uint8_t(byte(rng)), 0};
+    std::vector<uint32_t> colours(40000);
+    for (uint32_t &c : colours)
+        c = Rgb(uint8_t(byte(rng)), uint8_t(byte(rng)), uint8_t(byte(rng)));
+    TRgbToPaletteConverter converter(palette);
+    TNearestColourTable table(palette);
+    std::uniform_int_distribution<size_t> pick(0, colours.size() - 1);
+    int wrong = 0;
+    for (int n = 0; n < 300000; ++n) {
+        const uint32_t rgb = colours[pick(rng)];
+        const uint32_t above = n % 3 == 0 ? 0xFF000000u : 0;
+        wrong += table.NearestIndex(rgb | above) != converter.NearestIndex(rgb);
+    }
+    EXPECT_EQ(wrong, 0);
 }
 
 TEST(NearestColourTableTest, APalettePaddedWithRepeatsAnswersTheFirstOfThem)
