@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Two builds of borvane-img on the same operations, run alternately so both
-# meet the same load: for each operation on the 24-bit A4 page, the median
+# meet the same load: for each operation on the 24-bit A4 page (the 1-bit one
+# where the operation says so), the median
 # wall time and the median CPU time (user + system, all threads) of RUNS runs
 # of each build, and the ratio new / old. On a shared machine, where the wall
 # times of run.sh swing with other people's builds, this shows what a change
@@ -38,6 +39,11 @@ OPERATIONS=(
   "smooth|--smooth"
   "edge|--edge"
   "emboss|--emboss"
+  "stretch to 50 % (the viewer's zoomed copy)|--resize 1240 1754"
+  "stretch to 548 x 775 (full page in the viewer)|--resize 548 775"
+  "black and white, Floyd-Steinberg|--reduce bw --dither"
+  "256 colours, optimal palette, Floyd-Steinberg|--reduce color256 --quantize --dither"
+  "1-bit page to 256 colours, optimal palette, Floyd-Steinberg|--reduce color256 --quantize --dither|a4_1"
 )
 
 # prints "wall cpu" in seconds for one run (CPU: perf's task clock, every
@@ -58,19 +64,20 @@ med() { sort -g | awk '{a[NR]=$1} END {printf "%.4f", a[int((NR+1)/2)]}'; }
 echo "| operation | old wall (s) | new wall (s) | new / old | old CPU (s) | new CPU (s) | new / old |"
 echo "|---|---:|---:|---:|---:|---:|---:|"
 for entry in "${OPERATIONS[@]}"; do
-  IFS='|' read -r name ops <<<"$entry"
+  IFS='|' read -r name ops page <<<"$entry"
+  page=${page:-a4_24}
   ow=() nw=() oc=() nc=()
   for k in $(seq "$RUNS"); do
     # Each build goes first every other time.
     for which in $([ $((k % 2)) = 1 ] && echo "old new" || echo "new old"); do
       if [ "$which" = old ]; then
         # shellcheck disable=SC2086
-        run=$(one "$OLD" convert "$WORK/a4_24.bmp" "$WORK/out_old.bmp" $ops)
+        run=$(one "$OLD" convert "$WORK/$page.bmp" "$WORK/out_old.bmp" $ops)
         read -r w c <<<"$run"
         ow+=("$w"); oc+=("$c")
       else
         # shellcheck disable=SC2086
-        run=$(one "$NEW" convert "$WORK/a4_24.bmp" "$WORK/out_new.bmp" $ops)
+        run=$(one "$NEW" convert "$WORK/$page.bmp" "$WORK/out_new.bmp" $ops)
         read -r w c <<<"$run"
         nw+=("$w"); nc+=("$c")
       fi

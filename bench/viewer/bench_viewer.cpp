@@ -4,7 +4,9 @@
 //     for the whole folder (opening must not depend on the page count);
 //   - moving to the next page with the navigator, by page kind;
 //   - the same BMP bytes written to a plain file and read back, as the floor.
-// Targets: next 1-bit page < 60 ms, next colour page < 250 ms.
+// Targets: next 1-bit page < 60 ms, next colour page < 250 ms and under twice
+// the plain file; zoom change and repaint of a colour page under 15 ms. Wall
+// time, and the process's processor time beside it (all threads).
 //
 //   bench_viewer [pages]      (default 500; each colour page is 26 MB)
 #include <QApplication>
@@ -14,6 +16,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 #include "bench/viewer/benchstore.h"
@@ -48,16 +51,37 @@ QByteArray PageBytes(bool colour, int seed)
     return QByteArray(reinterpret_cast<const char *>(bmp.Memory()), qsizetype(bmp.Size()));
 }
 
+// Processor time of the whole process (every thread, the embedded database
+// engine's too), in ms.
+double CpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
 struct Stats {
-    std::vector<double> ms;
-    void Add(double v) { ms.push_back(v); }
+    std::vector<double> ms, cpu;
+    double cpuStart = 0;
+    void Start() { cpuStart = CpuMs(); }
+    // Wall time v, and the processor time since Start.
+    void Add(double v)
+    {
+        ms.push_back(v);
+        cpu.push_back(CpuMs() - cpuStart);
+    }
     void Print(const char *what) const
     {
         if (ms.empty())
             return;
-        std::vector<double> s = ms;
-        std::sort(s.begin(), s.end());
-        std::printf("%-44s n=%3zu  median %7.1f ms  max %7.1f ms\n", what, s.size(), s[s.size() / 2], s.back());
+        std::printf("%-44s n=%3zu  median %7.1f ms  max %7.1f ms  CPU median %7.1f ms\n", what, ms.size(), Median(ms),
+                    *std::max_element(ms.begin(), ms.end()), Median(cpu));
     }
 };
 
@@ -106,8 +130,10 @@ int main(int argc, char **argv)
     Stats openSmall, openLarge, nextMono, nextColour, fileMono, fileColour, scroll, zoom;
     for (int round = 0; round < 5; ++round) {
         dm.DocumentTable.Locate(QStringLiteral("DOCNO"), small);
+        openSmall.Start();
         openSmall.Add(OpenViewer(folder, dm));
         dm.DocumentTable.Locate(QStringLiteral("DOCNO"), large);
+        openLarge.Start();
         openLarge.Add(OpenViewer(folder, dm));
     }
 
@@ -121,19 +147,23 @@ int main(int argc, char **argv)
         for (int i = 1; i < pages; ++i) {
             QElapsedTimer t;
             const int builds = viewer.ImageScrollBox->DisplayBuilds();
+            const double cpu = CpuMs();
             t.start();
             viewer.wwDBNavigator1->BtnClick(nbNext);
             if (viewer.ImageScrollBox->DisplayBuilds() - builds != 1)
                 std::printf("page %d: display built %d times\n", i, viewer.ImageScrollBox->DisplayBuilds() - builds);
             viewer.ImageScrollBox->viewport()->repaint();
             const double ms = double(t.nsecsElapsed()) / 1e6;
-            (viewer.ImageScrollBox->Graphic()->ImageFormat() == ifRgb24 ? nextColour : nextMono).Add(ms);
+            Stats &stats = viewer.ImageScrollBox->Graphic()->ImageFormat() == ifRgb24 ? nextColour : nextMono;
+            stats.cpuStart = cpu;
+            stats.Add(ms);
         }
         // Scrolling and zooming the last page (colour when the count is even).
         TImageScrollBox &view = *viewer.ImageScrollBox;
         QScrollBar *bar = view.verticalScrollBar();
         for (int step = 0; step < 30; ++step) {
             QElapsedTimer t;
+            scroll.Start();
             t.start();
             bar->setValue(bar->value() + 40);
             view.viewport()->repaint();
@@ -141,6 +171,7 @@ int main(int argc, char **argv)
         }
         for (int step = 0; step < 6; ++step) {
             QElapsedTimer t;
+            zoom.Start();
             t.start();
             if (step % 2)
                 view.SetZoomMode(zmFullPage);
@@ -155,7 +186,9 @@ int main(int argc, char **argv)
     const QString plain = folder + QStringLiteral("plain.bmp");
     for (int i = 0; i < 20; ++i) {
         const QByteArray &bytes = i % 2 ? colour : mono;
+        Stats &stats = i % 2 ? fileColour : fileMono;
         QElapsedTimer t;
+        stats.Start();
         t.start();
         QFile f(plain);
         f.open(QIODevice::WriteOnly | QIODevice::Truncate);
@@ -163,7 +196,7 @@ int main(int argc, char **argv)
         f.close();
         TBitmapGraphic g;
         g.LoadFromFile(plain);
-        (i % 2 ? fileColour : fileMono).Add(double(t.nsecsElapsed()) / 1e6);
+        stats.Add(double(t.nsecsElapsed()) / 1e6);
     }
 
     openSmall.Print("open viewer, folder of 4 pages");
@@ -171,9 +204,12 @@ int main(int argc, char **argv)
     nextMono.Print("next page, 1-bit (target < 60 ms)");
     nextColour.Print("next page, colour (target < 250 ms)");
     scroll.Print("scroll 40 pixels and repaint, actual size");
-    zoom.Print("change the zoom and repaint");
+    zoom.Print("change the zoom and repaint (target < 15 ms)");
     fileMono.Print("plain file BMP write + read, 1-bit");
     fileColour.Print("plain file BMP write + read, colour");
+    if (!nextColour.ms.empty() && !fileColour.ms.empty())
+        std::printf("next colour page / plain file, medians: wall %.2f, CPU %.2f (target < 2)\n",
+                    Median(nextColour.ms) / Median(fileColour.ms), Median(nextColour.cpu) / Median(fileColour.cpu));
     dm.ImageFileTable.Close();
     UnregisterFormats();
     return 0;
