@@ -47,6 +47,22 @@ uint8_t RoundedMean(uint64_t sum, uint64_t n)
     return uint8_t(q);
 }
 
+// Bytes of true-colour columns lo .. hi - 1 summed over rows from .. to - 1
+// into sums (indexed from the row's start), in the width of Sum.
+template <typename Sum> void SumColumns(const TDibGraphic &source, int from, int to, int lo, int hi, Sum *sums)
+{
+    const size_t n = size_t(3 * (hi - lo));
+    sums += 3 * lo;
+    const uint8_t *first = source.ScanLine(from) + 3 * lo;
+    for (size_t j = 0; j < n; ++j)
+        sums[j] = first[j];
+    for (int sy = from + 1; sy < to; ++sy) {
+        const uint8_t *row = source.ScanLine(sy) + 3 * lo;
+        for (size_t j = 0; j < n; ++j)
+            sums[j] = Sum(sums[j] + row[j]);
+    }
+}
+
 bool SameLayoutAndPalette(const TDibGraphic &a, const TDibGraphic &b)
 {
     if (a.BitmapInfo().bmiHeader.biBitCount != b.BitmapInfo().bmiHeader.biBitCount)
@@ -262,19 +278,7 @@ template <typename Put> void TImageStretcher::BoxRow16(int from, int to, Put put
 {
     // Each source column summed over the box's rows (blue, green, red, as
     // the bytes lie), then the columns of each box.
-    const int lo = xFirst_.front(), hi = xLast_.back();
-    const size_t n = size_t(3 * (hi - lo));
-    uint16_t *sums = sums16_.data() + 3 * lo;
-    {
-        const uint8_t *row = source_.ScanLine(from) + 3 * lo;
-        for (size_t j = 0; j < n; ++j)
-            sums[j] = row[j];
-    }
-    for (int sy = from + 1; sy < to; ++sy) {
-        const uint8_t *row = source_.ScanLine(sy) + 3 * lo;
-        for (size_t j = 0; j < n; ++j)
-            sums[j] = uint16_t(sums[j] + row[j]);
-    }
+    SumColumns(source_, from, to, xFirst_.front(), xLast_.back(), sums16_.data());
     const uint32_t height = uint32_t(to - from);
     if (height != tablesHeight_) {
         std::fill(widthTables_.begin(), widthTables_.end(), nullptr);
@@ -301,19 +305,7 @@ void TImageStretcher::BoxRow24(int from, int to, uint32_t *out)
 {
     // Each source column summed over the box's rows (blue, green, red, as
     // the bytes lie), then the columns of each box.
-    const int lo = xFirst_.front(), hi = xLast_.back();
-    const size_t n = size_t(3 * (hi - lo));
-    uint32_t *sums = sums32_.data() + 3 * lo;
-    {
-        const uint8_t *row = source_.ScanLine(from) + 3 * lo;
-        for (size_t j = 0; j < n; ++j)
-            sums[j] = row[j];
-    }
-    for (int sy = from + 1; sy < to; ++sy) {
-        const uint8_t *row = source_.ScanLine(sy) + 3 * lo;
-        for (size_t j = 0; j < n; ++j)
-            sums[j] += row[j];
-    }
+    SumColumns(source_, from, to, xFirst_.front(), xLast_.back(), sums32_.data());
     const uint32_t height = uint32_t(to - from);
     for (int w = 1; w <= widest_; ++w)
         reciprocals_[size_t(w)] = Reciprocal(uint64_t(w) * height);

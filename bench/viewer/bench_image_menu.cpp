@@ -17,11 +17,11 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <ctime>
 #include <functional>
 #include <memory>
 #include <vector>
 
+#include "bench/viewer/benchpage.h"
 #include "bench/viewer/benchstore.h"
 #include "formats/bitmapgraphic.h"
 #include "formats/formats.h"
@@ -39,23 +39,13 @@
 
 namespace {
 
-constexpr int kWidth = 2480, kHeight = 3508; // A4 at 300 dpi
+constexpr int kWidth = kBenchPageWidth, kHeight = kBenchPageHeight;
 
-// Text-like rows between gradients, as bench_viewer's pages.
+// Text-like rows between gradients.
 QByteArray PageBytes(TImageFormat format)
 {
     TDibGraphic page;
-    page.NewImage(kWidth, kHeight, format, nullptr, 300, 300);
-    uint32_t state = 2463534242u;
-    for (int y = 0; y < kHeight; ++y) {
-        uint8_t *row = page.ScanLine(y);
-        for (int i = 0; i < page.BytesPerLine(); ++i) {
-            state ^= state << 13;
-            state ^= state >> 17;
-            state ^= state << 5;
-            row[i] = (y / 40) % 2 ? uint8_t(state) : uint8_t(i * 255 / page.BytesPerLine());
-        }
-    }
+    FillBenchPage(page, format, 0, true);
     TMemoryStream bmp;
     WriteBmp(page, bmp);
     return QByteArray(reinterpret_cast<const char *>(bmp.Memory()), qsizetype(bmp.Size()));
@@ -67,14 +57,6 @@ double Median(std::vector<double> v)
     return v[v.size() / 2];
 }
 
-// Processor time of the whole process (every thread), in ms.
-double CpuMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
-}
-
 // Clock started by the dialog answer just before its OK, or by the command,
 // with the processor time at that moment.
 QElapsedTimer clock_;
@@ -82,7 +64,7 @@ double cpuStart_ = 0;
 
 void StartClock()
 {
-    cpuStart_ = CpuMs();
+    cpuStart_ = ProcessCpuMs();
     clock_.start();
 }
 
@@ -200,17 +182,17 @@ int main(int argc, char **argv)
                 (viewer.*c.action)->trigger();
                 viewer.ImageScrollBox->viewport()->repaint();
                 menu.push_back(double(clock_.nsecsElapsed()) / 1e6);
-                menuCpu.push_back(CpuMs() - cpuStart_);
+                menuCpu.push_back(ProcessCpuMs() - cpuStart_);
                 viewer.UndoMenuClick();
 
                 TDibGraphic dest;
                 auto t = c.bare(page);
                 QElapsedTimer b;
-                const double c0 = CpuMs();
+                const double c0 = ProcessCpuMs();
                 b.start();
                 t->ApplyOnDest(page, dest);
                 bare.push_back(double(b.nsecsElapsed()) / 1e6);
-                bareCpu.push_back(CpuMs() - c0);
+                bareCpu.push_back(ProcessCpuMs() - c0);
             }
             const double m = Median(menu), b = Median(bare);
             std::printf("| %s | %s | %.0f | %.0f | %.2f | %.0f | %.0f |\n", kind, c.name, m, b, m / b, Median(menuCpu),

@@ -16,9 +16,9 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <ctime>
 #include <vector>
 
+#include "bench/viewer/benchpage.h"
 #include "bench/viewer/benchstore.h"
 #include "formats/bitmapgraphic.h"
 #include "formats/formats.h"
@@ -29,35 +29,13 @@
 
 namespace {
 
-constexpr int kWidth = 2480, kHeight = 3508; // A4 at 300 dpi
-
 QByteArray PageBytes(bool colour, int seed)
 {
     TDibGraphic page;
-    page.NewImage(kWidth, kHeight, colour ? ifRgb24 : ifBlackWhite, nullptr, 300, 300);
-    // Some text-like content so the rows are not all alike.
-    uint32_t state = 2463534242u + uint32_t(seed);
-    for (int y = 0; y < kHeight; ++y) {
-        uint8_t *row = page.ScanLine(y);
-        for (int i = 0; i < page.BytesPerLine(); ++i) {
-            state ^= state << 13;
-            state ^= state >> 17;
-            state ^= state << 5;
-            row[i] = (y / 40) % 2 ? uint8_t(state) : 0xFF;
-        }
-    }
+    FillBenchPage(page, colour ? ifRgb24 : ifBlackWhite, uint32_t(seed), false);
     TMemoryStream bmp;
     WriteBmp(page, bmp);
     return QByteArray(reinterpret_cast<const char *>(bmp.Memory()), qsizetype(bmp.Size()));
-}
-
-// Processor time of the whole process (every thread, the embedded database
-// engine's too), in ms.
-double CpuMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
 double Median(std::vector<double> v)
@@ -69,12 +47,12 @@ double Median(std::vector<double> v)
 struct Stats {
     std::vector<double> ms, cpu;
     double cpuStart = 0;
-    void Start() { cpuStart = CpuMs(); }
+    void Start() { cpuStart = ProcessCpuMs(); }
     // Wall time v, and the processor time since Start.
     void Add(double v)
     {
         ms.push_back(v);
-        cpu.push_back(CpuMs() - cpuStart);
+        cpu.push_back(ProcessCpuMs() - cpuStart);
     }
     void Print(const char *what) const
     {
@@ -147,7 +125,7 @@ int main(int argc, char **argv)
         for (int i = 1; i < pages; ++i) {
             QElapsedTimer t;
             const int builds = viewer.ImageScrollBox->DisplayBuilds();
-            const double cpu = CpuMs();
+            const double cpu = ProcessCpuMs();
             t.start();
             viewer.wwDBNavigator1->BtnClick(nbNext);
             if (viewer.ImageScrollBox->DisplayBuilds() - builds != 1)

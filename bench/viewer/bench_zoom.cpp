@@ -10,38 +10,15 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <ctime>
 #include <vector>
 
+#include "bench/viewer/benchpage.h"
 #include "image/stretch.h"
 #include "imageview/imagescrollbox.h"
 
 namespace {
 
-constexpr int kWidth = 2480, kHeight = 3508; // A4 at 300 dpi
-
-// The colour page of bench_viewer: text-like noise bands between white ones.
-void FillPage(TDibGraphic &page)
-{
-    page.NewImage(kWidth, kHeight, ifRgb24, nullptr, 300, 300);
-    uint32_t state = 2463534242u + 2u;
-    for (int y = 0; y < kHeight; ++y) {
-        uint8_t *row = page.ScanLine(y);
-        for (int i = 0; i < page.BytesPerLine(); ++i) {
-            state ^= state << 13;
-            state ^= state >> 17;
-            state ^= state << 5;
-            row[i] = (y / 40) % 2 ? uint8_t(state) : 0xFF;
-        }
-    }
-}
-
-double CpuMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
-}
+constexpr int kWidth = kBenchPageWidth, kHeight = kBenchPageHeight;
 
 struct Stats {
     std::vector<double> wall, cpu;
@@ -59,11 +36,11 @@ struct Stats {
 template <typename F> void Time(Stats &s, F f)
 {
     QElapsedTimer t;
-    const double c0 = CpuMs();
+    const double c0 = ProcessCpuMs();
     t.start();
     f();
     s.wall.push_back(double(t.nsecsElapsed()) / 1e6);
-    s.cpu.push_back(CpuMs() - c0);
+    s.cpu.push_back(ProcessCpuMs() - c0);
 }
 
 } // namespace
@@ -73,7 +50,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 7;
     TDibGraphic page;
-    FillPage(page);
+    FillBenchPage(page, ifRgb24, 2, false);
 
     TImageScrollBox view;
     view.resize(1280, 800);

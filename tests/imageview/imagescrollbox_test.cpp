@@ -348,6 +348,16 @@ TEST_F(ImageScrollBoxDisplayTest, ActualSizeIsPaintedFromTheImagesRows)
         }
 }
 
+// The unfiltered resize of g to width x height into resized: what a zoomed
+// view shows.
+void Resize(const TDibGraphic &g, int width, int height, TDibGraphic &resized)
+{
+    TResizeTransform resize;
+    resize.NewWidth = width;
+    resize.NewHeight = height;
+    resize.ApplyOnDest(g, resized);
+}
+
 TEST_F(ImageScrollBoxDisplayTest, ZoomedCopyIsTheUnfilteredResize)
 {
     std::mt19937 rng(12);
@@ -357,11 +367,8 @@ TEST_F(ImageScrollBoxDisplayTest, ZoomedCopyIsTheUnfilteredResize)
         FillRandomImage(g, 61, 47, f, rng); // above 1024 pixels: true colour is averaged
         view.AssignGraphic(&g);
         view.SetZoomPercent(40);
-        TResizeTransform resize;
-        resize.NewWidth = 24;
-        resize.NewHeight = 19;
         TDibGraphic expected;
-        resize.ApplyOnDest(g, expected);
+        Resize(g, 24, 19, expected);
         const QImage &copy = view.DisplayCopy();
         ASSERT_EQ(copy.size(), QSize(24, 19));
         int wrong = 0;
@@ -382,11 +389,8 @@ TEST_F(ImageScrollBoxDisplayTest, ZoomedTrueColourIsPaintedAsTheResizeWhereverSc
     FillRandomImage(g, 900, 1300, ifRgb24, rng);
     view.AssignGraphic(&g);
     view.SetZoomPercent(70);
-    TResizeTransform resize;
-    resize.NewWidth = 630;
-    resize.NewHeight = 910;
     TDibGraphic expected;
-    resize.ApplyOnDest(g, expected);
+    Resize(g, 630, 910, expected);
     for (QPoint scroll : {QPoint(0, 0), QPoint(13, 300), QPoint(430, 710), QPoint(200, 77)}) {
         view.horizontalScrollBar()->setValue(scroll.x());
         view.verticalScrollBar()->setValue(scroll.y());
