@@ -33,15 +33,9 @@ export FIREBIRD=$fb FIREBIRD_LOCK=$fb/lock FIREBIRD_TMP=$fb/tmp
 cat > "$dir/drive.sh" <<'DRIVE'
 set -eu
 cd "$1"
-SANE_CONFIG_DIR="$1/sane" QT_QPA_PLATFORM=xcb ./borvane >out.txt 2>&1 &
-prog=$!
-echo $prog > prog.pid
+. "$2/program-folder.sh"
+viewer_with_scanned_page
 trap 'kill -9 $prog 2>/dev/null || true' EXIT
-sleep 5
-xdotool mousemove 500 92 click --repeat 2 --delay 80 1; sleep 3   # open the folder
-xdotool mousemove 1169 33 click 1; sleep 1          # navigator: Insert
-xdotool key alt+f; sleep 1; xdotool key c; sleep 4  # File > Scan
-xdotool mousemove 641 422 click 1; sleep 8          # the source's Scan
 # The other desk deletes the folder.
 isql-fb -q "$1/TAMBRA.GDB" -user SYSDBA -password masterkey >isql.txt 2>&1 <<'SQL'
 DELETE FROM DOCUMENT WHERE DOCNO = 1;
@@ -54,7 +48,7 @@ xdotool key Return; sleep 2                         # OK
 xdotool mousemove 66 33 click 1; sleep 12        # the Print button (CUPS is asked first)
 import -window root print-asks-for-printer.png
 DRIVE
-timeout -k 10 180 xvfb-run -a -s "-screen 0 1280x800x24" bash "$dir/drive.sh" "$dir" || echo "driver ended with $?"
+timeout -k 10 180 xvfb-run -a -s "-screen 0 1280x800x24" bash "$dir/drive.sh" "$dir" "$here" || echo "driver ended with $?"
 if [ -f "$dir/prog.pid" ]; then kill -9 "$(cat "$dir/prog.pid")" 2>/dev/null || true; fi
 cat "$dir/isql.txt"
 cp "$dir/viewer-folder-gone.png" "$dir/print-asks-for-printer.png" "$here/"
