@@ -7,6 +7,11 @@
 //   bench_ocr OUTDIR PAGES --reuse   index again what an earlier run read
 //                                    (after a change to the index keys) and
 //                                    count the words found, without reading
+//   bench_ocr OUTDIR PAGES --reuse TEXTDIR   the same, taking a page's text
+//                                    from TEXTDIR/pageN-grey.txt (or -scan)
+//                                    where there is one, e.g. what the
+//                                    `tesseract` command read with other
+//                                    settings
 //
 // Each made-up page (bench/ocr/thaitext.h) is drawn with a TLWG font on an A4
 // page twice: grey, and as a scanner gives it (turned by under a degree,
@@ -17,6 +22,7 @@
 #include "formats/fileload.h"
 #include "formats/formats.h"
 #include "image/stream.h"
+#include "ocr/normalise.h"
 #include "ocr/ocrengine.h"
 #include "platform/db/database.h"
 #include "store/addpages.h"
@@ -139,6 +145,7 @@ int main(int argc, char **argv)
     std::mt19937 random(2025);
 
     const bool reuse = argc > 3 && QByteArray(argv[3]) == "--reuse";
+    const QDir textDir(argc > 4 ? QString::fromLocal8Bit(argv[4]) : QString());
     TIBDatabase db;
     db.Path = out.filePath(QStringLiteral("archive/TAMBRA.GDB"));
     if (!reuse) {
@@ -152,15 +159,20 @@ int main(int argc, char **argv)
     Tally tally[2];
     const char *kinds[2] = {"grey", "scan"};
     struct Stored {
-        int kind, docNo, pageNo;
+        int page, kind, docNo, pageNo;
         QStringList words;
         QString raw;
     };
     std::vector<Stored> stored;
     for (int i = 0; i < pages && reuse; ++i) {
+        // The pages are made again (same random numbers, same order) for
+        // their word lists.
+        TMadeUpPage made = MakeThaiPage(random, 20, 62);
+        ScanLike(RenderPage(made.Lines, kFonts[i % kFonts.size()]), random);
+        const QStringList &list = made.ContentWords;
         QFile words(out.filePath(QStringLiteral("page%1.words").arg(i)));
-        words.open(QIODevice::ReadOnly);
-        QStringList list = QString::fromUtf8(words.readAll()).split(QLatin1Char('\n'));
+        words.open(QIODevice::WriteOnly);
+        words.write(list.join(QLatin1Char('\n')).toUtf8());
         for (int k = 0; k < 2; ++k) {
             TIBQuery q(&db);
             q.SelectSQL = QStringLiteral("SELECT T.DOCNO, T.PAGENO, T.CONTENT FROM PAGETEXT T JOIN DOCUMENT D ON "
@@ -171,9 +183,12 @@ int main(int argc, char **argv)
             int docNo = int(q.Fields()[0]->AsInteger()), pageNo = int(q.Fields()[1]->AsInteger());
             QString text = QString::fromUtf8(q.Fields()[2]->AsBytes());
             q.Close();
+            QFile textFile(textDir.filePath(QStringLiteral("page%1-%2.txt").arg(i).arg(QLatin1String(kinds[k]))));
+            if (argc > 4 && textFile.open(QIODevice::ReadOnly))
+                text = QString::fromUtf8(textFile.readAll());
             StorePageText(db, docNo, pageNo, QStringLiteral("bench"), QString(),
                           {text, {}, TOcrEngine::Version(), engine.Languages()});
-            stored.push_back({k, docNo, pageNo, list, text});
+            stored.push_back({i, k, docNo, pageNo, list, text});
             tally[k].pages++;
         }
     }
@@ -188,7 +203,8 @@ int main(int argc, char **argv)
             QString file = out.filePath(QStringLiteral("page%1-%2.png").arg(i).arg(QLatin1String(kinds[k])));
             images[k].save(file);
             // Ours: the file read as the program reads it, then the engine;
-            // and the command on the same file with the same languages. The
+            // and the command on the same file with the same languages and
+            // page segmentation (one column, as the engine reads). The
             // two take turns at going first, so a busy machine weighs on both.
             QElapsedTimer t;
             std::unique_ptr<TDibGraphic> image;
@@ -204,7 +220,8 @@ int main(int argc, char **argv)
                     QProcess::execute(
                         QStringLiteral("tesseract"),
                         {file, out.filePath(QStringLiteral("page%1-%2").arg(i).arg(QLatin1String(kinds[k]))),
-                         QStringLiteral("-l"), QStringLiteral("tha+eng"), QStringLiteral("quiet")});
+                         QStringLiteral("-l"), QStringLiteral("tha+eng"), QStringLiteral("--psm"),
+                         QStringLiteral("4"), QStringLiteral("quiet")});
                     command = t.nsecsElapsed() / 1e9;
                 }
             }
@@ -218,7 +235,7 @@ int main(int argc, char **argv)
                                          QStringLiteral("แฟ้ม %1").arg(i));
             int pageNo = AddPageImage(db, doc, PageImageBytes(*image));
             StorePageText(db, doc, pageNo, QStringLiteral("bench"), QString(), result);
-            stored.push_back({k, doc, pageNo, made.ContentWords, result.Text});
+            stored.push_back({i, k, doc, pageNo, made.ContentWords, result.Text});
         }
     }
     long rssAfter = RssKb();
@@ -232,8 +249,12 @@ int main(int argc, char **argv)
             t.found += found;
             t.others += long(hits.size()) - (found ? 1 : 0);
             t.rawExact += s.raw.contains(w);
-            if (!found)
-                std::printf("  missed on %s page: %s\n", kinds[s.kind], qPrintable(w));
+            if (!found) {
+                // Not read at all, or read but not where the index lists a word start.
+                bool inText = NormaliseForSearch(s.raw).Text.contains(NormaliseForSearch(w).Text);
+                std::printf("  missed on page %d %s: %s%s\n", s.page, kinds[s.kind], qPrintable(w),
+                            inText ? " (in the text read, not at a listed word start)" : "");
+            }
         }
     }
     db.Disconnect();
