@@ -35,6 +35,11 @@ TOcrEngine::TOcrEngine(const QString &languages, const QString &dataPath)
     // them (or reads it as Latin letters). A page of columns or a table is
     // then read across, row by row, which keeps every word whole.
     api_->SetPageSegMode(tesseract::PSM_SINGLE_COLUMN);
+    // A grey or colour page is cut to black and white by Otsu's threshold
+    // tile by tile (Leptonica's adaptive Otsu) instead of one threshold for
+    // the whole page: thin strokes and small marks in a lighter part of the
+    // page keep their pixels. A black-and-white page is read as it is.
+    api_->SetVariable("thresholding_method", "1");
     // Tesseract's progress notes ("Detected 11 diacritics") are not ours to print.
     api_->SetVariable("debug_file", "/dev/null");
 }

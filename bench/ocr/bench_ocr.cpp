@@ -216,8 +216,9 @@ int main(int argc, char **argv)
             QString file = out.filePath(QStringLiteral("page%1-%2.bmp").arg(i).arg(QLatin1String(kinds[k])));
             images[k].save(file);
             // Ours: the file read as the program reads it, then the engine;
-            // and the command on the same file with the same languages and
-            // page segmentation (one column, as the engine reads). The
+            // and the command on the same file with the same languages, page
+            // segmentation and threshold (one column, adaptive Otsu, as the
+            // engine reads). The
             // two take turns at going first, so a busy machine weighs on both.
             // Processor time is taken too: on a shared machine it says more
             // than wall time about what reading costs.
@@ -239,7 +240,8 @@ int main(int argc, char **argv)
                         QStringLiteral("tesseract"),
                         {file, out.filePath(QStringLiteral("page%1-%2").arg(i).arg(QLatin1String(kinds[k]))),
                          QStringLiteral("-l"), QStringLiteral("tha+eng"), QStringLiteral("--psm"),
-                         QStringLiteral("4"), QStringLiteral("quiet")});
+                         QStringLiteral("4"), QStringLiteral("-c"), QStringLiteral("thresholding_method=1"),
+                         QStringLiteral("quiet")});
                     command = t.nsecsElapsed() / 1e9;
                     commandCpu = CpuSeconds(RUSAGE_CHILDREN) - cpu;
                 }
