@@ -144,7 +144,7 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     if (argc < 2) {
-        std::fprintf(stderr, "usage: bench_ocr OUTDIR [PAGES]\n");
+        std::fprintf(stderr, "usage: bench_ocr OUTDIR [PAGES [--reuse [TEXTDIR]]]\n");
         return 2;
     }
     QDir out(QString::fromLocal8Bit(argv[1]));
