@@ -30,6 +30,17 @@ std::vector<std::pair<int, int>> QueryMatches(const QString &text, const QString
     return matches;
 }
 
+namespace {
+
+// Whether b continues the line of a: they share most of the smaller height.
+bool SameLine(const QRect &a, const QRect &b)
+{
+    const int shared = std::min(a.bottom(), b.bottom()) - std::max(a.top(), b.top()) + 1;
+    return shared * 2 > std::min(a.height(), b.height());
+}
+
+} // namespace
+
 std::vector<QRect> MatchingWordBoxes(const std::vector<TOcrWord> &words, const QString &query, TMatchMode mode)
 {
     // Each word after NFC, one space apart; NFC never composes across a
@@ -42,16 +53,28 @@ std::vector<QRect> MatchingWordBoxes(const std::vector<TOcrWord> &words, const Q
         starts.push_back(int(joined.size()));
         joined += w.Text.normalized(QString::NormalizationForm_C);
     }
-    std::vector<bool> covered(words.size(), false);
-    for (auto [begin, end] : QueryMatches(joined, query, mode)) {
+    std::vector<std::pair<int, int>> matches = QueryMatches(joined, query, mode);
+    std::sort(matches.begin(), matches.end());
+    std::vector<QRect> boxes;
+    auto add = [&boxes](const QRect &box) {
+        if (!box.isEmpty() && std::find(boxes.begin(), boxes.end(), box) == boxes.end())
+            boxes.push_back(box);
+    };
+    for (auto [begin, end] : matches) {
         // The word holding begin and every word up to end.
         auto first = std::upper_bound(starts.begin(), starts.end(), begin) - starts.begin() - 1;
-        for (auto i = std::max<qsizetype>(first, 0); i < qsizetype(starts.size()) && starts[i] < end; ++i)
-            covered[i] = true;
+        QRect line;
+        for (auto i = std::max<qsizetype>(first, 0); i < qsizetype(starts.size()) && starts[i] < end; ++i) {
+            const QRect &box = words[size_t(i)].Box;
+            if (box.isEmpty())
+                continue;
+            if (!line.isEmpty() && !SameLine(line, box)) {
+                add(line);
+                line = QRect();
+            }
+            line |= box;
+        }
+        add(line);
     }
-    std::vector<QRect> boxes;
-    for (size_t i = 0; i < words.size(); ++i)
-        if (covered[i] && !words[i].Box.isEmpty())
-            boxes.push_back(words[i].Box);
     return boxes;
 }

@@ -26,7 +26,10 @@ struct TOcrWord;
 // mode skipped).
 std::vector<std::pair<int, int>> QueryMatches(const QString &text, const QString &query, TMatchMode mode);
 
-// The boxes of the words (in reading order) that a match covers, each word
-// once. The words are read as one text with a space between two words, so a
-// query word that OCR cut in two (common in Thai) marks both pieces.
+// Where each match lies on the page, in reading order: the boxes of the
+// page's words it covers, those on one line joined into one box (OCR cuts
+// Thai into pieces, and one word found should be one box, not five). The
+// words are read as one text with a space between two words, so a query
+// word that OCR cut in two is found across the cut. A box two matches share
+// is given once.
 std::vector<QRect> MatchingWordBoxes(const std::vector<TOcrWord> &words, const QString &query, TMatchMode mode);

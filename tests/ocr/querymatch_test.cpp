@@ -28,30 +28,33 @@ TEST(QueryMatches, RangesInTheTextAsReadInBothModes)
     }
 }
 
-TEST(MatchingWordBoxes, MarksTheWordsAMatchCoversOnce)
+TEST(MatchingWordBoxes, OneBoxPerMatchAndLine)
 {
-    auto word = [](const char16_t *text, int x) { return TOcrWord{QString::fromUtf16(text), QRect(x, 10, 50, 20), 90}; };
-    // OCR cut "กรุงเทพ" in two; "ใบเสร็จ" occurs twice.
-    const std::vector<TOcrWord> words = {word(u"ใบเสร็จ", 0), word(u"กรุง", 60), word(u"เทพ", 120),
-                                         word(u"Invoice", 180), word(u"ใบเสร็จ", 240), word(u"", 300)};
+    auto word = [](const char16_t *text, int x, int y = 10) {
+        return TOcrWord{QString::fromUtf16(text), QRect(x, y, 50, 20), 90};
+    };
+    // OCR cut "กรุงเทพ" in two on the first line and across the line end
+    // on the second; "ใบเสร็จ" occurs twice.
+    const std::vector<TOcrWord> words = {word(u"ใบเสร็จ", 0),       word(u"กรุง", 60),   word(u"เทพ", 120),
+                                         word(u"Invoice", 180),     word(u"ใบเสร็จ", 240), word(u"กรุง", 300),
+                                         word(u"เทพ", 0, 40),      word(u"", 60, 40)};
     struct Case {
         const char16_t *query;
         TMatchMode mode;
-        std::vector<int> xs; // left edges of the boxes marked
+        std::vector<QRect> boxes;
     } cases[] = {
-        {u"กรุงเทพ", TMatchMode::Loose, {60, 120}},
-        {u"ใบเสร็จ invoice", TMatchMode::Loose, {0, 180, 240}},
-        {u"ใบเสรจ", TMatchMode::Loose, {0, 240}}, // loose: the mai taikhu is not needed
+        {u"กรุงเทพ", TMatchMode::Loose, {QRect(60, 10, 110, 20), QRect(300, 10, 50, 20), QRect(0, 40, 50, 20)}},
+        {u"invoice ใบเสร็จ", TMatchMode::Loose,
+         {QRect(0, 10, 50, 20), QRect(180, 10, 50, 20), QRect(240, 10, 50, 20)}},
+        {u"ใบเสรจ", TMatchMode::Loose, {QRect(0, 10, 50, 20), QRect(240, 10, 50, 20)}}, // no mai taikhu needed
         {u"ใบเสรจ", TMatchMode::Exact, {}},
-        {u"เทพ", TMatchMode::Loose, {120}},
+        {u"เทพ กรุงเทพ", TMatchMode::Loose, // a box two matches share comes once
+         {QRect(60, 10, 110, 20), QRect(120, 10, 50, 20), QRect(300, 10, 50, 20), QRect(0, 40, 50, 20)}},
         {u"ไม่มี", TMatchMode::Loose, {}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(QString::fromUtf16(c.query).toStdString());
-        std::vector<int> xs;
-        for (const QRect &r : MatchingWordBoxes(words, QString::fromUtf16(c.query), c.mode))
-            xs.push_back(r.x());
-        EXPECT_EQ(xs, c.xs);
+        EXPECT_EQ(MatchingWordBoxes(words, QString::fromUtf16(c.query), c.mode), c.boxes);
     }
 }
 
