@@ -95,11 +95,15 @@ void TViewForm::ShowPageHits()
     // the page shown without them.
     try {
         const std::optional<TPageText> text = ReadPageText(dmCenter->dbTambra, page->first, page->second);
-        if (!text)
+        if (!text) {
+            HitLbl->setText(QStringLiteral("หน้านี้ยังไม่ได้อ่านข้อความ"));
             return;
+        }
         std::vector<QRect> boxes = MatchingWordBoxes(text->Words, SearchQuery, SearchMode);
-        if (boxes.empty())
+        if (boxes.empty()) {
+            HitLbl->setText(QStringLiteral("ไม่พบ %1 ในหน้านี้").arg(Quoted(SearchQuery)));
             return;
+        }
         if (!ReadFromStoredImage(*text)) {
             HitLbl->setText(QStringLiteral("ภาพหน้านี้เปลี่ยนไปหลังอ่านข้อความ จึงไม่แสดงคำที่พบ"));
             return;

@@ -251,6 +251,10 @@ TEST_P(PageHitsTest, AHitOpensWithItsWordsMarkedAndF3GoesThroughTheFolder)
 
         // F3 goes from word to word, skips the page without one, and goes
         // round at the end; Shift+F3 goes back.
+        v->wwDBNavigator1->BtnClick(nbNext);
+        ExpectOnPage(*v, pageNos[1], -1, 0);
+        EXPECT_EQ(v->HitLbl->text(), QStringLiteral("ไม่พบ \"กรุงเทพ\" ในหน้านี้"));
+        v->wwDBNavigator1->BtnClick(nbPrior);
         QTest::keyClick(v, Qt::Key_F3);
         ExpectOnPage(*v, pageNos[0], 0, 1);
         QTest::keyClick(v, Qt::Key_F3);
