@@ -218,6 +218,12 @@ void TViewForm::PageTextMenuClick()
     TdmCenter &dm = *dmCenter;
     std::optional<TPageText> text = ReadPageText(dm.dbTambra, page->first, page->second);
     if (!text) {
+        // What is read is stored for the stored image: an image being
+        // changed is stored (or dropped) first.
+        if (Editing()) {
+            ShowMessage(QStringLiteral("หน้านี้ยังไม่ได้อ่านข้อความ\rบันทึกหรือยกเลิกการแก้ไขก่อน จึงจะอ่านได้"));
+            return;
+        }
         if (MessageDlg(QStringLiteral("หน้านี้ยังไม่ได้อ่านข้อความ\rต้องการให้อ่านเดี๋ยวนี้หรือไม่"), mtConfirmation,
                        {mrYes, mrNo})
             != mrYes)

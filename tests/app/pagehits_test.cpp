@@ -311,6 +311,13 @@ TEST_P(PageHitsTest, APageNotReadYetSaysSoAndOffersToReadIt)
         v->PageTextMenu->trigger();
         ASSERT_EQ(boxes.boxes.size(), 1u);
         EXPECT_EQ(boxes.boxes[0].text, QStringLiteral("หน้านี้ยังไม่ได้อ่านข้อความ\rต้องการให้อ่านเดี๋ยวนี้หรือไม่"));
+        // A page being changed is not read: its text would belong to an
+        // image the store does not hold.
+        v->wwDBNavigator1->BtnClick(nbEdit);
+        v->PageTextMenu->trigger();
+        ASSERT_EQ(boxes.boxes.size(), 2u);
+        EXPECT_TRUE(boxes.boxes[1].text.contains(QStringLiteral("บันทึกหรือยกเลิกการแก้ไขก่อน")));
+        v->wwDBNavigator1->BtnClick(nbCancel);
         checked = true;
         v->reject();
     });
