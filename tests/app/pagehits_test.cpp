@@ -109,8 +109,9 @@ protected:
             const QByteArray bytes = PageBytes(p);
             const int page = AddPageImage(db, doc, bytes);
             pageNos.push_back(page);
-            if (!p.words.empty())
+            if (!p.words.empty()) {
                 ASSERT_TRUE(StorePageText(db, doc, page, QStringLiteral("test"), PageImageSum(bytes), Read(p)));
+            }
         }
         db.Disconnect();
 
