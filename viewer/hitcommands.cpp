@@ -51,7 +51,7 @@ QString Quoted(const QString &query) { return QStringLiteral("\"%1\"").arg(query
 
 void TViewForm::BuildFindMenu()
 {
-    FindMenu = MainMenu->addMenu(QStringLiteral("ค้&นหา"));
+    FindMenu = MainMenu->addMenu(QStringLiteral("&Search"));
     FindMenu->setObjectName(QStringLiteral("FindMenu"));
     auto add = [this](const char *name, const QString &text, void (TViewForm::*handler)(), const QKeySequence &key) {
         QAction *a = FindMenu->addAction(text);
@@ -61,12 +61,12 @@ void TViewForm::BuildFindMenu()
         connect(a, &QAction::triggered, this, [this, handler] { Guarded([&] { (this->*handler)(); }); });
         return a;
     };
-    NextHitMenu = add("NextHitMenu", QStringLiteral("คำที่ค้นพบถัดไป"), &TViewForm::NextHitMenuClick,
+    NextHitMenu = add("NextHitMenu", QStringLiteral("Find &Next"), &TViewForm::NextHitMenuClick,
                       QKeySequence(Qt::Key_F3));
-    PriorHitMenu = add("PriorHitMenu", QStringLiteral("คำที่ค้นพบก่อนหน้า"), &TViewForm::PriorHitMenuClick,
+    PriorHitMenu = add("PriorHitMenu", QStringLiteral("Find &Previous"), &TViewForm::PriorHitMenuClick,
                        QKeySequence(Qt::SHIFT | Qt::Key_F3));
     FindMenu->addSeparator();
-    PageTextMenu = add("PageTextMenu", QStringLiteral("ข้อความในหน้าเอกสาร ..."), &TViewForm::PageTextMenuClick,
+    PageTextMenu = add("PageTextMenu", QStringLiteral("Page &Text ..."), &TViewForm::PageTextMenuClick,
                        QKeySequence(Qt::CTRL | Qt::Key_T));
 }
 

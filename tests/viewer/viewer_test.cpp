@@ -110,7 +110,7 @@ TEST_F(ViewerTest, WindowControlsAndMenus)
         {v.BrightnessMenu, {"&Increase", "&Decrease"}},
         {v.ContrastMenu, {"&Increase", "&Decrease"}},
         {v.FindMenu,
-         {"คำที่ค้นพบถัดไป\tF3", "คำที่ค้นพบก่อนหน้า\tShift+F3", "-", "ข้อความในหน้าเอกสาร ...\tCtrl+T"}},
+         {"Find &Next\tF3", "Find &Previous\tShift+F3", "-", "Page &Text ...\tCtrl+T"}},
     };
     for (const auto &[menu, expected] : menus) {
         QStringList got;
@@ -127,7 +127,7 @@ TEST_F(ViewerTest, WindowControlsAndMenus)
     QStringList titles;
     for (QAction *a : v.MainMenu->actions())
         titles << a->text();
-    EXPECT_EQ(titles, (QStringList{"&File", "&Edit", "&View", "&Image", "ค้&นหา"}));
+    EXPECT_EQ(titles, (QStringList{"&File", "&Edit", "&View", "&Image", "&Search"}));
     // Copy and Paste start disabled, before the first idle call.
     EXPECT_FALSE(v.CopyMenu->isEnabled());
     EXPECT_FALSE(v.PasteMenu->isEnabled());
