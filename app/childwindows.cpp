@@ -11,6 +11,7 @@ void WireChildWindows(TMainForm &form)
     TMainForm *main = &form;
     form.OpenPageViewer = [main] {
         TViewForm viewer(main->ProgramFolder(), main);
+        viewer.SetSearch(main->LastSearchQuery, main->LastSearchMode);
         // The viewer's temporary files go beside the archive, but the TWAIN
         // source manager is installed beside the program: an installed
         // Borvane keeps its archive in the user's data folder.

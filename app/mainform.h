@@ -10,6 +10,8 @@
 
 #include <functional>
 
+#include "ocr/normalise.h"
+
 class QAction;
 class QMenu;
 class QPlainTextEdit;
@@ -61,6 +63,10 @@ public:
     // both with WireChildWindows (app/childwindows.h).
     std::function<void()> OpenPageViewer;
     std::function<void()> OpenAttachedFiles;
+    // The last query the search window showed results for: the page viewer
+    // marks its words on the pages.
+    QString LastSearchQuery;
+    TMatchMode LastSearchMode = TMatchMode::Loose;
 
     void FormShow();
     void FormDestroy();

@@ -170,6 +170,10 @@ void TTextSearchForm::Show(int generation, const QString &query, TMatchMode mode
     hits_ = std::move(answer.Hits);
     shownQuery_ = query;
     shownMode_ = mode;
+    if (answer.Error.isEmpty()) {
+        main_.LastSearchQuery = query;
+        main_.LastSearchMode = mode;
+    }
     FillRows();
     if (!answer.Error.isEmpty()) {
         StatusLbl->setText(QStringLiteral("ค้นหาไม่ได้: %1").arg(answer.Error));

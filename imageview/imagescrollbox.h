@@ -28,10 +28,12 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "image/dibgraphic.h"
 
 class QRubberBand;
+class TMarkOverlay;
 class QTimer;
 class QMouseEvent;
 
@@ -99,6 +101,19 @@ public:
     // tests and benchmarks).
     int DisplayBuilds() const { return displayBuilds_; }
 
+    // ---- marked boxes (imageview/markoverlay.cpp): translucent boxes in image
+    // pixels drawn over the image at every zoom, such as the words a search
+    // found; current (an index, or -1) is drawn stronger. The view keeps them
+    // until they are set again, whatever happens to the image.
+    void SetMarkedBoxes(std::vector<QRect> boxes, int current = -1);
+    const std::vector<QRect> &MarkedBoxes() const;
+    int CurrentMark() const;
+    void SetCurrentMark(int current);
+    // Where a box of the image lies in the viewport now.
+    QRect ViewportRectOf(const QRect &imageRect) const;
+    // Scrolls so that imageRect (image pixels) is in view, with a margin.
+    void ScrollToImageRect(const QRect &imageRect);
+
     // ---- events
     std::function<void(TImageScrollBox *sender, TDibGraphic *graphic)> OnBeforeSave;
     std::function<void(TDibGraphic *graphic)> OnRedraw;
@@ -165,4 +180,5 @@ private:
     QPoint scrollStart_;
     QRubberBand *rubberBand_ = nullptr;
     QPoint selectStart_;
+    TMarkOverlay *marks_ = nullptr; // made with the first boxes
 };

@@ -35,8 +35,11 @@ public:
 
     void Put(QChar c, int from)
     {
-        if (mode_ == TMatchMode::Loose && IsThaiDiacritic(c))
-            return;
+        if (mode_ == TMatchMode::Loose) {
+            c = LooseChar(c);
+            if (c.isNull())
+                return;
+        }
         if (pendingSpace_ && !out_.Text.isEmpty() && !(IsThai(out_.Text.back()) && IsThai(c)))
             Append(QLatin1Char(' '), spaceFrom_);
         pendingSpace_ = false;

@@ -14,7 +14,9 @@
 //   - Latin (and every other cased) letter is case-folded;
 //   - loose (the default): tone marks and the other Thai diacritics (mai
 //     taikhu, thanthakhat, nikhahit, yamakkan, U+0E47..U+0E4E) are dropped
-//     too; exact keeps them.
+//     too, and the four upper vowels of the i and ue series (sara i, sara
+//     ii, sara ue, sara uee: small strokes that tell them apart, which OCR
+//     often takes one for another) all become sara ii; exact keeps them.
 //
 // Source says where each normalised character came from in Original (the
 // NFC text), so a hit found in the normalised text can be shown in the
@@ -37,3 +39,15 @@ TNormalText NormaliseForSearch(const QString &text, TMatchMode mode = TMatchMode
 inline bool IsThai(QChar c) { return c.unicode() >= 0x0E00 && c.unicode() <= 0x0E7F; }
 // Tone marks and the other Thai diacritics the loose mode drops.
 inline bool IsThaiDiacritic(QChar c) { return c.unicode() >= 0x0E47 && c.unicode() <= 0x0E4E; }
+
+// What a character of exact-form text is in loose form: a null QChar where
+// loose drops it (a Thai diacritic), sara ii for sara i, ii, ue and uee, and
+// the character itself otherwise.
+inline QChar LooseChar(QChar c)
+{
+    if (IsThaiDiacritic(c))
+        return QChar();
+    if (c.unicode() >= 0x0E34 && c.unicode() <= 0x0E37)
+        return QChar(0x0E35);
+    return c;
+}

@@ -29,8 +29,17 @@ TOcrEngine::TOcrEngine(const QString &languages, const QString &dataPath)
     QByteArray langs = languages.toUtf8();
     if (api_->Init(dataPath.isEmpty() ? nullptr : path.constData(), langs.constData(), tesseract::OEM_LSTM_ONLY) != 0)
         throw EOcrError("Cannot load the OCR language data \"" + langs.toStdString() + "\"");
-    // Tesseract's own command reads a whole page the same way.
-    api_->SetPageSegMode(tesseract::PSM_AUTO);
+    // The page as one column of lines of any size, not cut into blocks
+    // first: the block finder takes a row of Thai tone marks and upper
+    // vowels for a line of its own and reads the line under it without
+    // them (or reads it as Latin letters). A page of columns or a table is
+    // then read across, row by row, which keeps every word whole.
+    api_->SetPageSegMode(tesseract::PSM_SINGLE_COLUMN);
+    // A grey or colour page is cut to black and white by Otsu's threshold
+    // tile by tile (Leptonica's adaptive Otsu) instead of one threshold for
+    // the whole page: thin strokes and small marks in a lighter part of the
+    // page keep their pixels. A black-and-white page is read as it is.
+    api_->SetVariable("thresholding_method", "1");
     // Tesseract's progress notes ("Detected 11 diacritics") are not ours to print.
     api_->SetVariable("debug_file", "/dev/null");
 }

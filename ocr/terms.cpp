@@ -25,8 +25,9 @@ QStringList IndexTerms(const QString &pageText)
     loose.reserve(exact.Text.size());
     for (int i = 0; i < exact.Text.size(); ++i) {
         looseAt[i] = int(loose.size());
-        if (!IsThaiDiacritic(exact.Text[i]))
-            loose.append(exact.Text[i]);
+        QChar c = LooseChar(exact.Text[i]);
+        if (!c.isNull())
+            loose.append(c);
     }
     looseAt[exact.Text.size()] = int(loose.size());
     QSet<QString> keys;

@@ -24,11 +24,13 @@ void ErrorExit(j_common_ptr cinfo)
 
 void SilentMessage(j_common_ptr) {}
 
+using TRowSource = std::function<const uint8_t *(int y)>;
+
 // libjpeg's fatal errors jump back here and nowhere else: no C++ object with a
-// destructor lives between the setjmp and the calls that may jump. Returns
-// false with the message in err; out holds the coded bytes (malloc'ed by
-// libjpeg) on success.
-bool Compress(const uint8_t *rows, int width, int height, int components, int quality, ErrorManager &err,
+// destructor lives between the setjmp and the calls that may jump (row() runs
+// and returns between them). Returns false with the message in err; out holds
+// the coded bytes (malloc'ed by libjpeg) on success.
+bool Compress(int width, int height, TJpegPixels pixels, int quality, const TRowSource &row, ErrorManager &err,
               unsigned char **out, unsigned long *outSize)
 {
     jpeg_compress_struct cinfo;
@@ -43,17 +45,20 @@ bool Compress(const uint8_t *rows, int width, int height, int components, int qu
     jpeg_mem_dest(&cinfo, out, outSize);
     cinfo.image_width = JDIMENSION(width);
     cinfo.image_height = JDIMENSION(height);
-    cinfo.input_components = components;
-    cinfo.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
+    cinfo.input_components = pixels == TJpegPixels::Grey ? 1 : 3;
+    // libjpeg-turbo takes blue-first pixels as they are: no copy of the page
+    // in red-first order.
+    cinfo.in_color_space = pixels == TJpegPixels::Grey ? JCS_GRAYSCALE
+                           : pixels == TJpegPixels::Rgb ? JCS_RGB
+                                                        : JCS_EXT_BGR;
     jpeg_set_defaults(&cinfo);
     jpeg_set_quality(&cinfo, quality, TRUE);
     // Huffman tables made for the page: a few per cent smaller, same pixels.
     cinfo.optimize_coding = TRUE;
     jpeg_start_compress(&cinfo, TRUE);
-    const size_t stride = size_t(width) * size_t(components);
     while (cinfo.next_scanline < cinfo.image_height) {
-        JSAMPROW row = const_cast<JSAMPROW>(rows + size_t(cinfo.next_scanline) * stride);
-        jpeg_write_scanlines(&cinfo, &row, 1);
+        JSAMPROW line = const_cast<JSAMPROW>(row(int(cinfo.next_scanline)));
+        jpeg_write_scanlines(&cinfo, &line, 1);
     }
     jpeg_finish_compress(&cinfo);
     jpeg_destroy_compress(&cinfo);
@@ -62,17 +67,16 @@ bool Compress(const uint8_t *rows, int width, int height, int components, int qu
 
 } // namespace
 
-std::string EncodeJpeg(const std::vector<uint8_t> &rows, int width, int height, int components, int quality)
+std::string EncodeJpeg(int width, int height, TJpegPixels pixels, int quality, const TRowSource &row)
 {
-    if (width <= 0 || height <= 0 || (components != 1 && components != 3)
-        || rows.size() != size_t(width) * size_t(height) * size_t(components))
-        throw EPdfError("JPEG coding: rows do not match the size");
+    if (width <= 0 || height <= 0)
+        throw EPdfError("JPEG coding: an empty image");
     if (quality < 1 || quality > 100)
         throw EPdfError("JPEG quality must be between 1 and 100");
     ErrorManager err{};
     unsigned char *out = nullptr;
     unsigned long outSize = 0;
-    const bool ok = Compress(rows.data(), width, height, components, quality, err, &out, &outSize);
+    const bool ok = Compress(width, height, pixels, quality, row, err, &out, &outSize);
     std::string coded;
     if (ok && out)
         coded.assign(reinterpret_cast<const char *>(out), outSize);

@@ -1,11 +1,16 @@
 #pragma once
-// Baseline JPEG coding of grey or RGB rows by libjpeg, in memory.
+// Baseline JPEG coding of grey or colour rows by libjpeg, in memory.
 #include <cstdint>
+#include <functional>
 #include <string>
-#include <vector>
 
-// Codes width x height pixels of `components` bytes each (1 grey, 3 red,
-// green, blue), rows packed and top row first, at quality 1..100. Returns a
-// whole JFIF stream, as a PDF DCTDecode filter reads it. Raises EPdfError with
-// libjpeg's message when it fails.
-std::string EncodeJpeg(const std::vector<uint8_t> &rows, int width, int height, int components, int quality);
+// How the bytes of a pixel are laid out: one grey byte, or three colour bytes
+// red first (RGB) or blue first (BGR, as a page holds them).
+enum class TJpegPixels { Grey, Rgb, Bgr };
+
+// Codes width x height pixels at quality 1..100; row(y) gives the first byte
+// of row y (top row 0), asked for once per row in order. Returns a whole JFIF
+// stream, as a PDF DCTDecode filter reads it. Raises EPdfError with libjpeg's
+// message when it fails.
+std::string EncodeJpeg(int width, int height, TJpegPixels pixels, int quality,
+                       const std::function<const uint8_t *(int y)> &row);

@@ -6,6 +6,7 @@
 #include "pdf/pdferror.h"
 
 #include <cstring>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -107,14 +108,15 @@ std::vector<uint8_t> RgbRows(const TDibGraphic &page)
     return rows;
 }
 
-TPdfImage JpegPage(const TDibGraphic &page, const std::vector<uint8_t> &rows, int components, int quality)
+TPdfImage JpegPage(const TDibGraphic &page, TJpegPixels pixels, int quality,
+                   const std::function<const uint8_t *(int y)> &row)
 {
     TPdfImage image;
     image.Width = page.Width();
     image.Height = page.Height();
     image.Coding = TPdfImageCoding::Jpeg;
-    image.Components = components;
-    image.Data = EncodeJpeg(rows, page.Width(), page.Height(), components, quality);
+    image.Components = pixels == TJpegPixels::Grey ? 1 : 3;
+    image.Data = EncodeJpeg(page.Width(), page.Height(), pixels, quality, row);
     return image;
 }
 
@@ -130,8 +132,8 @@ TPdfImage EncodePixels(const TDibGraphic &page, const TPdfImageOptions &options)
     if (format == ifBlackWhite)
         return Group4Page(page);
     if (format == ifRgb24) {
-        if (!options.Lossless)
-            return JpegPage(page, RgbRows(page), 3, options.JpegQuality);
+        if (!options.Lossless) // straight from the page's rows
+            return JpegPage(page, TJpegPixels::Bgr, options.JpegQuality, [&page](int y) { return page.ScanLine(y); });
         TPdfImage image;
         image.Width = page.Width();
         image.Height = page.Height();
@@ -144,8 +146,12 @@ TPdfImage EncodePixels(const TDibGraphic &page, const TPdfImageOptions &options)
     // Grey pages are photographs of paper and take JPEG; a grey format whose
     // palette is not grey after all is kept as the palette page it is.
     const bool grey = (format == ifGray16 || format == ifGray256) && IsGreyPalette(page.LogPalette(), 1 << bits);
-    if (grey && !options.Lossless)
-        return JpegPage(page, GreyRows(page, bits), 1, options.JpegQuality);
+    if (grey && !options.Lossless) {
+        const std::vector<uint8_t> rows = GreyRows(page, bits);
+        const size_t width = size_t(page.Width());
+        return JpegPage(page, TJpegPixels::Grey, options.JpegQuality,
+                        [&rows, width](int y) { return rows.data() + size_t(y) * width; });
+    }
     return IndexedPage(page, bits);
 }
 

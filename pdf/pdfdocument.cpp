@@ -14,6 +14,8 @@
 #include <qpdf/QPDFPageObjectHelper.hh>
 #include <qpdf/QPDFWriter.hh>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -100,6 +102,21 @@ std::string Number(double v)
 
 double PointsPerPixel(uint16_t dpi) { return 72.0 / (dpi ? dpi : kPdfDefaultDpi); }
 
+// PDF readers take no page side longer than 14,400 units (200 inches of the
+// default unit of 1/72 inch). A longer page (a long strip at 300 dpi, or a
+// page whose resolution is a few dots per inch) gets a larger unit instead:
+// the smallest whole number of points per unit that brings both sides within
+// the limit, so that the page keeps its size in readers that honour the unit
+// and is shown that many times smaller, still whole and unresampled, by those
+// that do not.
+constexpr double kPdfMaxPageUnits = 14400;
+
+int UnitPoints(double widthPoints, double heightPoints)
+{
+    const double longest = std::max(widthPoints, heightPoints);
+    return longest <= kPdfMaxPageUnits ? 1 : int(std::ceil(longest / kPdfMaxPageUnits));
+}
+
 } // namespace
 
 struct TPdfDocument::Impl {
@@ -112,6 +129,7 @@ struct TPdfDocument::Impl {
     QPDF pdf;
     std::unique_ptr<TTextLayerFonts> fonts;
     int pages = 0;
+    bool largeUnits = false; // a page has a /UserUnit (PDF 1.6)
     bool written = false;
 };
 
@@ -135,9 +153,11 @@ void TPdfDocument::AddPage(const TPdfImage &image, const std::vector<TPdfWord> &
     if (d_->written)
         throw EPdfError("A written PDF file takes no more pages");
     QPDF &pdf = d_->pdf;
+    const int unit = UnitPoints(image.Width * PointsPerPixel(image.XDpi), image.Height * PointsPerPixel(image.YDpi));
+    // Everything on the page below is in units of `unit` points.
     TPdfPageGeometry geometry;
-    geometry.PointsPerPixelX = PointsPerPixel(image.XDpi);
-    geometry.PointsPerPixelY = PointsPerPixel(image.YDpi);
+    geometry.PointsPerPixelX = PointsPerPixel(image.XDpi) / unit;
+    geometry.PointsPerPixelY = PointsPerPixel(image.YDpi) / unit;
     geometry.HeightPixels = image.Height;
     const double width = image.Width * geometry.PointsPerPixelX;
     const double height = image.Height * geometry.PointsPerPixelY;
@@ -169,6 +189,10 @@ void TPdfDocument::AddPage(const TPdfImage &image, const std::vector<TPdfWord> &
                         QPDFObjectHandle::newArray({QPDFObjectHandle::newInteger(0), QPDFObjectHandle::newInteger(0),
                                                     QPDFObjectHandle::newReal(Number(boxWidth)),
                                                     QPDFObjectHandle::newReal(Number(boxHeight))}));
+    if (unit > 1) {
+        pageDict.replaceKey("/UserUnit", QPDFObjectHandle::newInteger(unit));
+        d_->largeUnits = true;
+    }
     pageDict.replaceKey("/Resources", resources);
     pageDict.replaceKey("/Contents", QPDFObjectHandle::newStream(&pdf, content));
     QPDFPageDocumentHelper(pdf).addPage(QPDFPageObjectHelper(pdf.makeIndirectObject(pageDict)), false);
@@ -203,6 +227,8 @@ QByteArray TPdfDocument::Bytes(const TPdfInfo &info)
     writer.setCompressStreams(true);
     writer.setObjectStreamMode(qpdf_o_generate);
     writer.setDeterministicID(true);
+    if (d_->largeUnits)
+        writer.setMinimumPDFVersion("1.6");
     writer.write();
     const std::shared_ptr<Buffer> out = writer.getBufferSharedPointer();
     return QByteArray(reinterpret_cast<const char *>(out->getBuffer()), qsizetype(out->getSize()));

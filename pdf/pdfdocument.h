@@ -6,9 +6,10 @@
 //   doc.Save("out.pdf", info);          // or Bytes(info)
 //
 // Each page is as large as its image at the image's resolution (300 dpi when
-// it has none), and the image fills it pixel for pixel. The file structure,
-// streams and compression are qpdf's; pages are coded as they are added, so
-// only coded pages are held in memory.
+// it has none), and the image fills it pixel for pixel; a page longer than
+// PDF readers take (200 inches) is measured in a larger /UserUnit. The file
+// structure, streams and compression are qpdf's; pages are coded as they are
+// added, so only coded pages are held in memory.
 #include <QDateTime>
 #include <QString>
 

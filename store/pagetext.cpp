@@ -113,26 +113,52 @@ std::vector<TOcrWord> WordsFromLines(const QString &lines)
     return words;
 }
 
+namespace {
+
+bool HasPageTextTable(TIBDatabase &db)
+{
+    return !SelectRows(db, QStringLiteral("SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'PAGETEXT'")).empty();
+}
+
+std::vector<TPageText> PageTextRows(TIBDatabase &db, const QString &where, const std::vector<QVariant> &params)
+{
+    std::vector<TPageText> pages;
+    for (const fb::Values &r : SelectRows(db,
+                                          QStringLiteral("SELECT DOCNO, PAGENO, CONTENT, WORDS, ENGINE, LANGS, STALE, "
+                                                         "IMAGESUM FROM PAGETEXT WHERE ")
+                                              + where + QStringLiteral(" ORDER BY PAGENO"),
+                                          params)) {
+        TPageText page;
+        page.DocNo = r[0].toInt();
+        page.PageNo = r[1].toInt();
+        page.Text = BlobText(db, r[2]);
+        page.Words = WordsFromLines(BlobText(db, r[3]));
+        page.Engine = r[4].toString();
+        page.Languages = r[5].toString();
+        page.Stale = r[6].toInt() != 0;
+        page.ImageSum = r[7].toString();
+        pages.push_back(std::move(page));
+    }
+    return pages;
+}
+
+} // namespace
+
 std::optional<TPageText> ReadPageText(TIBDatabase &db, int docNo, int pageNo)
 {
-    if (SelectRows(db, QStringLiteral("SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'PAGETEXT'")).empty())
+    if (!HasPageTextTable(db))
         return std::nullopt;
-    auto rows = SelectRows(db,
-                     QStringLiteral("SELECT CONTENT, WORDS, ENGINE, LANGS, STALE FROM PAGETEXT "
-                                    "WHERE DOCNO = ? AND PAGENO = ?"),
-                     {docNo, pageNo});
-    if (rows.empty())
+    std::vector<TPageText> pages = PageTextRows(db, QStringLiteral("DOCNO = ? AND PAGENO = ?"), {docNo, pageNo});
+    if (pages.empty())
         return std::nullopt;
-    const fb::Values &r = rows.front();
-    TPageText page;
-    page.DocNo = docNo;
-    page.PageNo = pageNo;
-    page.Text = BlobText(db, r[0]);
-    page.Words = WordsFromLines(BlobText(db, r[1]));
-    page.Engine = r[2].toString();
-    page.Languages = r[3].toString();
-    page.Stale = r[4].toInt() != 0;
-    return page;
+    return std::move(pages.front());
+}
+
+std::vector<TPageText> ReadFolderPageText(TIBDatabase &db, int docNo)
+{
+    if (!HasPageTextTable(db))
+        return {};
+    return PageTextRows(db, QStringLiteral("DOCNO = ?"), {docNo});
 }
 
 bool HasPageTextTables(TIBDatabase &db)

@@ -25,11 +25,15 @@ struct TPageText {
     QString Engine;
     QString Languages;
     bool Stale = false; // the image was written after it was read
+    QString ImageSum;   // SHA-1 (hex) of the image bytes that were read
 };
 
 // What was read on page (docNo, pageNo) of IMAGEFILE; nothing when the page
 // has not been read yet or the store has no page text tables.
 std::optional<TPageText> ReadPageText(TIBDatabase &db, int docNo, int pageNo);
+
+// What was read on every page of folder docNo, by page number.
+std::vector<TPageText> ReadFolderPageText(TIBDatabase &db, int docNo);
 
 // The words as one line each: left, top, width, height, confidence, text,
 // separated by tabs (tabs and line ends in a word's text become spaces).

@@ -41,20 +41,33 @@ void TViewForm::ApplyImageTransform(TImageTransform &transform)
 {
     TWaitCursor wait;
     TDibGraphic *shown = ImageScrollBox->Graphic();
+    const QSize before(shown->Width(), shown->Height());
     // The shown pixels themselves become the undo copy, and the transform
     // builds the result into the view: no copy of the page.
     UndoGraphic->TakeImage(*shown);
+    UndoMarks = ImageScrollBox->MarkedBoxes();
     transform.OnProgress = [this](TImageTransform *sender, uint8_t percent) { TransformProgress(sender, percent); };
     // Also when the transform fails: the shown image may then be partly
     // written, and the view must show what Save would store. Undo brings
     // back the image from before; a transform that refused before writing
     // anything leaves the page as it was.
-    Finally redraw([this, shown] {
-        if (shown->Empty())
+    bool done = false;
+    Finally redraw([&] {
+        const bool unchanged = shown->Empty();
+        if (unchanged)
             shown->Assign(UndoGraphic.get());
         ImageScrollBox->Redraw(true);
+        // A failed transform may have written part of the page: the marks
+        // cannot be trusted then; Undo brings them back with the page.
+        if (done)
+            FollowPageHits(transform, before);
+        else if (unchanged)
+            ImageScrollBox->SetMarkedBoxes(UndoMarks, -1);
+        else
+            DropPageHits();
     });
     transform.ApplyOnDest(*UndoGraphic, *shown);
+    done = true;
 }
 
 // ---------------------------------------------------------------- rotate, flip

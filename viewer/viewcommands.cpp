@@ -167,6 +167,7 @@ void TViewForm::ScannerImage(HGLOBAL hDib, uint16_t xResolution, void *, uint16_
     if (ScanCleaner && !ScanCleaner->Clean(page))
         return;
     ImageScrollBox->AssignGraphic(&page);
+    DropPageHits();
     ZoomEditChange();
 }
 
@@ -183,6 +184,7 @@ void TViewForm::ExitMenuClick() { close(); }
 void TViewForm::KeepUndo()
 {
     UndoGraphic->Assign(ImageScrollBox->Graphic());
+    UndoMarks = ImageScrollBox->MarkedBoxes();
     undoKept_ = true;
 }
 
@@ -195,6 +197,8 @@ void TViewForm::UndoMenuClick()
     // The undo copy's pixels go back into the view as they are.
     ImageScrollBox->Graphic()->TakeImage(*UndoGraphic);
     ImageScrollBox->Redraw(true);
+    ImageScrollBox->SetMarkedBoxes(std::move(UndoMarks));
+    UndoMarks.clear();
     undoKept_ = false;
 }
 
@@ -213,6 +217,7 @@ void TViewForm::PasteMenuClick()
     KeepUndo();
     ImageScrollBox->Graphic()->Assign(&pasted);
     ImageScrollBox->Redraw(true);
+    DropPageHits();
 }
 
 void TViewForm::AntiAliasedMenuClick() { ImageScrollBox->SetAntiAliased(AntiAliasedMenu->isChecked()); }

@@ -172,6 +172,9 @@ void TViewForm::BuildPanel()
     row->addWidget(XLbl);
     row->addWidget(ByLbl);
     row->addWidget(YLbl);
+    row->addSpacing(12);
+    HitLbl = Label(Panel1, "HitLbl", QString());
+    row->addWidget(HitLbl);
     row->addStretch(1);
 
     ProgressBar = new QProgressBar(Panel1);
@@ -303,6 +306,7 @@ void TViewForm::BuildMenu()
     ImageMenu->addSeparator();
     StraightenMenu = add(ImageMenu, "StraightenMenu", "Straighten", &TViewForm::StraightenMenuClick);
     TurnUprightMenu = add(ImageMenu, "TurnUprightMenu", "Turn upright", &TViewForm::TurnUprightMenuClick);
+    BuildFindMenu();
 }
 
 void TViewForm::FormCreate(const QStringList &arguments)
@@ -361,8 +365,10 @@ void TViewForm::ImageFileDSDataChange(TField *field)
     Guarded([&] {
         if (pages.Active() && !pages.IsEmpty() && pages.State() != dsInsert && dm.ImageFileTableIMAGES->BlobSize() > 0)
             ShowPageImage();
-        else
+        else {
             ImageScrollBox->Clear();
+            DropPageHits();
+        }
     });
 }
 
@@ -375,11 +381,13 @@ void TViewForm::ShowPageImage()
     Finally restore([] { QGuiApplication::restoreOverrideCursor(); });
     dmCenter->ImageFileTableIMAGES->SaveToFile(TempFileName);
     OpenImageFile(TempFileName);
+    ShowPageHits();
 }
 
 void TViewForm::OpenImageFile(const QString &fileName)
 {
     setWindowTitle(QStringLiteral("บันทึกเอกสารของแฟ้ม - ") + dmCenter->DocumentTableDESCRIPT->AsString());
+    DropPageHits();
     {
         TWaitCursor wait;
         const int count = ImageScrollBox->GetImageCount(fileName);
@@ -419,6 +427,7 @@ void TViewForm::wwDBNavigator1InsertClick(bool &)
 {
     if (!ImageScrollBox->Graphic()->Empty())
         ImageScrollBox->Clear();
+    DropPageHits();
 }
 
 void TViewForm::wwDBNavigator1DeleteClick(bool &abort)
@@ -491,6 +500,8 @@ void TViewForm::ApplicationIdle(bool &done)
     for (QMenu *m : {RotateMenu, FlipMenu, BrightnessMenu, ContrastMenu})
         m->menuAction()->setEnabled(editing);
     UndoMenu->setEnabled(CanUndo());
+    const TIBQuery &pages = dmCenter->ImageFileTable;
+    PageTextMenu->setEnabled(pages.Active() && !pages.IsEmpty() && pages.State() != dsInsert);
     AnimatedMenu->setEnabled(ImageScrollBox->ImageCount() > 1);
     done = true;
 }
@@ -524,6 +535,7 @@ void TViewForm::PageEditChange()
         ImageScrollBox->LoadFromFile(PageFileName, n);
     else
         ImageScrollBox->SetImageIndex(n);
+    DropPageHits();
 }
 
 void TViewForm::ImageScrollBoxRedraw(TDibGraphic *graphic)

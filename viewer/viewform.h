@@ -15,9 +15,13 @@
 #include <QDialog>
 #include <QStringList>
 
+#include <QRect>
+
 #include <memory>
+#include <vector>
 
 #include "image/dibgraphic.h"
+#include "ocr/normalise.h"
 #include "platform/db/database.h"
 
 class QAction;
@@ -86,6 +90,11 @@ public:
     QAction *EdgeDetectionMenu, *EmbossMenu, *GammaMenu, *ConvertToGrayMenu, *FormatConversionMenu, *ResizeMenu;
     // Page cleaning (viewer/cleancommands.cpp).
     QAction *ScanSettingsMenu, *StraightenMenu, *TurnUprightMenu;
+    // The words a search found, and the text read on the page
+    // (viewer/hitcommands.cpp).
+    QMenu *FindMenu;
+    QAction *NextHitMenu, *PriorHitMenu, *PageTextMenu;
+    QLabel *HitLbl; // where the hits stand, on the tool panel
 
     // ---- pages
     void ShowPageImage();
@@ -178,6 +187,34 @@ public:
     // progress bar following, and show the result.
     void ApplyImageTransform(TImageTransform &transform);
 
+    // ---- search hits and page text (viewer/hitcommands.cpp)
+    // The query whose words are marked on the pages (the main window's last
+    // search); empty: nothing is marked.
+    QString SearchQuery;
+    TMatchMode SearchMode = TMatchMode::Loose;
+    void SetSearch(const QString &query, TMatchMode mode);
+    // F3 and Shift+F3: the next or previous word found, on this page and
+    // then on the folder's other pages, going round at either end.
+    void NextHitMenuClick();
+    void PriorHitMenuClick();
+    // Shows the text read on the current page in a window it can be copied
+    // from, or offers to read the page now.
+    void PageTextMenuClick();
+    // Marks the search's words on the page just shown from its row, from the
+    // words stored for it, when they were read from the image shown.
+    void ShowPageHits();
+    // The shown image was replaced by one the marks do not belong to.
+    void DropPageHits();
+    // The shown image was of size before when transform changed it: the
+    // marks follow the change (hitboxes.h) or are dropped.
+    void FollowPageHits(const TImageTransform &transform, QSize before);
+    // Reads the words of the current page's stored image now, with a
+    // window that shows it is busy and can stop it, and stores them as the
+    // background reading does. False when stopped or failed (said).
+    bool ReadPageNow();
+    // The marks as they were before the last change Undo takes back.
+    std::vector<QRect> UndoMarks;
+
     // Whether the page row is being edited or inserted into.
     bool Editing() const;
     // Keeps the shown image as what Undo brings back; an empty view counts
@@ -195,6 +232,8 @@ private:
     void BuildPanel();
     void BuildMenu();
     void FormCreate(const QStringList &arguments);
+    void BuildFindMenu();
+    void MoveToHit(int step);
 
     QString programFolder_;
     TPrinter *printer_;

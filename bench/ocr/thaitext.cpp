@@ -81,19 +81,23 @@ QString ThaiAmountInWords(int amount)
 TMadeUpPage MakeThaiPage(std::mt19937 &random, int lines, int lineChars)
 {
     TMadeUpPage page;
-    QSet<QString> content;
+    // Only the words of finished lines are on the page: the line being
+    // filled when the page is full is not printed.
+    QSet<QString> content, inLine;
     QString line;
     auto put = [&](const QString &word, bool isContent) {
         if (!line.isEmpty() && line.size() + word.size() + 1 > lineChars) {
             page.Lines << line;
             line.clear();
+            content.unite(inLine);
+            inLine.clear();
         }
         // Thai separates phrases, not words: a space only now and then.
         if (!line.isEmpty() && (isContent || std::uniform_int_distribution<int>(0, 3)(random) == 0))
             line += QLatin1Char(' ');
         line += word;
         if (isContent)
-            content.insert(word);
+            inLine.insert(word);
     };
     while (page.Lines.size() < lines) {
         switch (std::uniform_int_distribution<int>(0, 4)(random)) {

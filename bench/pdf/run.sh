@@ -24,15 +24,14 @@ RUNS=${RUNS:-5}
 WORK=${WORK:-$(mktemp -d /tmp/borvane-bench-pdf.XXXXXX)}
 mkdir -p "$WORK"
 . "$REPO/bench/pages.sh"
-BUILD=${BUILD:-$REPO/build-release}
-if [ ! -x "$BUILD/bin/borvane-admin" ] || [ ! -x "$BUILD/bin/borvane-img" ]; then
-  cmake -S "$REPO" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBORVANE_SANITIZE=OFF >/dev/null
-  cmake --build "$BUILD" -j2 --target borvane-img borvane-admin >/dev/null
-fi
+# Always brought up to date (a no-op when it is), so the figures are never
+# those of an older build.
+release_target borvane-img borvane-admin
 IMG=$BUILD/bin/borvane-img
 ADMIN=$BUILD/bin/borvane-admin
 export QT_QPA_PLATFORM=offscreen
 
+bench_header convert qpdf
 make_pages "$WORK"
 size() { stat -c %s "$1"; }
 
@@ -74,11 +73,19 @@ bw=() && for i in $(seq 50); do bw+=("$WORK/text$((i % 3 + 1)).bmp"); done
 col=() && for _ in $(seq 20); do col+=("$WORK/a4_24.bmp"); done
 "$ADMIN" add-pages "$ARCH" bench bw "${bw[@]}" >/dev/null
 "$ADMIN" add-pages "$ARCH" bench colour "${col[@]}" >/dev/null
+# cpu CMD...: processor time (user + system) of one more run, beside the
+# wall time, which on a busy machine is mostly waiting for a core.
+cpu() {
+  /usr/bin/time -f '%U %S' -o "$WORK/cpu.txt" "$@" >/dev/null 2>&1
+  awk '{printf "%.2f", $1 + $2}' "$WORK/cpu.txt"
+}
 t_bw=$(median "$ADMIN" export-pdf "$ARCH" bench bw "$WORK/bw.pdf")
+c_bw=$(cpu "$ADMIN" export-pdf "$ARCH" bench bw "$WORK/bw.pdf")
 t_col=$(median "$ADMIN" export-pdf "$ARCH" bench colour "$WORK/colour.pdf")
-printf '%-30s %8ss  (%s pages, %d bytes)\n' "50 1-bit A4 pages" "$t_bw" \
+c_col=$(cpu "$ADMIN" export-pdf "$ARCH" bench colour "$WORK/colour.pdf")
+printf '%-30s %8ss wall %6ss cpu  (%s pages, %d bytes)\n' "50 1-bit A4 pages" "$t_bw" "$c_bw" \
   "$(pdfinfo "$WORK/bw.pdf" | awk '/^Pages:/ {print $2}')" "$(size "$WORK/bw.pdf")"
-printf '%-30s %8ss  (%s pages, %d bytes)\n' "20 colour A4 pages" "$t_col" \
+printf '%-30s %8ss wall %6ss cpu  (%s pages, %d bytes)\n' "20 colour A4 pages" "$t_col" "$c_col" \
   "$(pdfinfo "$WORK/colour.pdf" | awk '/^Pages:/ {print $2}')" "$(size "$WORK/colour.pdf")"
 
 echo "== text"

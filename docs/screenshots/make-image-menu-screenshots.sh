@@ -21,15 +21,9 @@ make_program_folder "$build"
 cat > "$dir/drive.sh" <<'DRIVE'
 set -eu
 cd "$1"
-SANE_CONFIG_DIR="$1/sane" QT_QPA_PLATFORM=xcb ./borvane >out.txt 2>&1 &
-prog=$!
-echo $prog > prog.pid
+. "$2/program-folder.sh"
+viewer_with_scanned_page
 trap 'kill -9 $prog 2>/dev/null || true' EXIT
-sleep 5
-xdotool mousemove 500 92 click --repeat 2 --delay 80 1; sleep 3   # open the folder
-xdotool mousemove 1169 33 click 1; sleep 1          # navigator: Insert
-xdotool key alt+f; sleep 1; xdotool key c; sleep 4  # File > Scan
-xdotool mousemove 641 422 click 1; sleep 8          # the source's Scan
 xdotool mousemove 640 500
 xdotool key alt+i; sleep 1; xdotool key r; sleep 1; xdotool key 9; sleep 4   # Rotate > 90 Degrees
 import -window root viewer-rotated.png
@@ -47,7 +41,7 @@ entry 186 251; shot viewer-gamma-dialog.png
 entry 219 295; shot viewer-format-conversion-dialog.png
 entry 181 317; shot viewer-resize-dialog.png
 DRIVE
-timeout -k 10 300 xvfb-run -a -s "-screen 0 1280x800x24" bash "$dir/drive.sh" "$dir" || echo "driver ended with $?"
+timeout -k 10 300 xvfb-run -a -s "-screen 0 1280x800x24" bash "$dir/drive.sh" "$dir" "$here" || echo "driver ended with $?"
 # Whatever ended the X server or the driver, the program goes too.
 if [ -f "$dir/prog.pid" ]; then kill -9 "$(cat "$dir/prog.pid")" 2>/dev/null || true; fi
 cp "$dir"/viewer-*.png "$here/"

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # make-search-screenshots.sh BUILD-DIR
 # Runs the real program under Xvfb and takes the search window with Thai
-# results (search-window.png). Three pages of Thai text are drawn with
+# results (search-window.png), the first result opened in the page viewer
+# with the words found marked (viewer-search-hits.png; F3 has made the first
+# one current) and the page's read text (viewer-page-text.png). Three pages of Thai text are drawn with
 # ImageMagick, filed with borvane-admin add-pages and read with
 # borvane-admin ocr; a fourth page is left unread, so the window says that
 # results may be incomplete. Then: the search menu's third entry, type the
-# query.
+# query; Tab to the results, Enter; F3; Ctrl+T.
 set -euo pipefail
 build=$(cd "$1" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
@@ -40,11 +42,16 @@ win=$(xdotool search --name "ค้นหาข้อความในหน้
 xdotool windowfocus --sync "$win"; sleep 1
 xdotool type --delay 150 "กรุงเทพ"; sleep 5
 import -window root search-window.png
+xdotool key Tab Tab Return; sleep 5                  # open the first result
+xdotool key F3; sleep 2
+import -window root viewer-search-hits.png
+xdotool key ctrl+t; sleep 3
+import -window root viewer-page-text.png
 # The embedded engine takes SIGTERM for itself: the program is killed.
 kill -9 $prog 2>/dev/null || true
 wait $prog 2>/dev/null || true
 DRIVE
 xvfb-run -a -s "-screen 0 1280x800x24" bash "$dir/drive.sh" "$dir"
-cp "$dir/search-window.png" "$here/"
+cp "$dir/search-window.png" "$dir/viewer-search-hits.png" "$dir/viewer-page-text.png" "$here/"
 if grep -q -E "AddressSanitizer|runtime error" "$dir/out.txt"; then cat "$dir/out.txt"; exit 1; fi
 echo "screenshot written to $here"

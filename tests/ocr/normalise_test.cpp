@@ -24,6 +24,11 @@ const Case kCases[] = {
     {"a tone mark typed after sara am moves before it", u"นำ\u0E49", u"นำ", u"น\u0E49ำ"},
     {"loose drops tone marks and Thai diacritics", u"เชียงใหม่ เก็บ การันต์ ๆ",
      u"เชียงใหมเกบการันต\u0E46", u"เชียงใหม่เก็บการันต์\u0E46"},
+    // OCR takes one upper vowel of the i and ue series for another, or
+    // reads it shorter or longer.
+    {"loose writes sara i, ue and uee as sara ii", u"ดิ ดี ดึ ดื ปัญญาดิ หมื่น หมี่น",
+     u"ดีดีดีดีปัญญาดีหมีนหมีน", u"ดิดีดึดืปัญญาดิหมื่นหมี่น"},
+    {"the other vowels stay as they are", u"กัน กาน กุน กูน เก", u"กันกานกุนกูนเก", u"กันกานกุนกูนเก"},
     {"decomposed Latin is composed (NFC) before folding", u"Cafe\u0301", u"caf\u00E9", u"caf\u00E9"},
     {"nothing but spaces and zero-width is empty", u" \u200B \t", u"", u""},
 };

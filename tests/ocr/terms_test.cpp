@@ -57,6 +57,20 @@ TEST(IndexTerms, KeysAreDistinctLooseAndShort)
     EXPECT_FALSE(terms.contains(QStringLiteral("TOTAL")));
 }
 
+TEST(IndexTerms, UpperVowelReadForAnotherIsStillFound)
+{
+    // OCR read sara i for sara ii and sara ii for sara uee: the page is
+    // still listed under the key of the word as printed, and the reverse.
+    const QStringList read = IndexTerms(QStringLiteral("นาย บุญมิ ปัญญาดิ เป็นเงิน สามหมีนบาท"));
+    for (const char16_t *w : {u"บุญมี", u"ปัญญาดี", u"สามหมื่นบาท"})
+        EXPECT_TRUE(ListedUnder(read, QueryKey(QString::fromUtf16(w)))) << QString::fromUtf16(w).toStdString();
+    const QStringList printed = IndexTerms(QStringLiteral("นาย บุญมี ปัญญาดี"));
+    EXPECT_TRUE(ListedUnder(printed, QueryKey(QStringLiteral("บุญมิ"))));
+    // Only those four: sara a (mai han-akat) and sara u are not folded.
+    EXPECT_FALSE(ListedUnder(IndexTerms(QStringLiteral("กัน")), QueryKey(QStringLiteral("กิน"))));
+    EXPECT_FALSE(ListedUnder(IndexTerms(QStringLiteral("กุน")), QueryKey(QStringLiteral("กิน"))));
+}
+
 TEST(QueryKey, WordOfNothingButMarksHasNoKey)
 {
     EXPECT_TRUE(QueryKey(QStringLiteral("\u0E48\u200B")).isEmpty());

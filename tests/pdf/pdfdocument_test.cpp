@@ -39,17 +39,18 @@ void FillLikeText(TDibGraphic &g, std::mt19937 &rng, uint32_t ink)
             g.SetPixelIndex(x, y, (y % 12 < 7 && d(rng) < 40) ? ink : 1 - ink);
 }
 
-// Every pixel of the rendered page is the image's own colour.
-void ExpectSamePixels(const TDibGraphic &g, const QImage &page, const char *what)
+// Every pixel of the rendered page (or of its rows from `top` down) is the
+// image's own colour.
+void ExpectSamePixels(const TDibGraphic &g, const QImage &page, const char *what, int top = 0)
 {
     ASSERT_EQ(page.width(), g.Width()) << what;
-    ASSERT_EQ(page.height(), g.Height()) << what;
+    ASSERT_EQ(page.height(), g.Height() - top) << what;
     int differ = 0;
-    for (int y = 0; y < g.Height(); ++y)
+    for (int y = top; y < g.Height(); ++y)
         for (int x = 0; x < g.Width(); ++x)
-            if ((page.pixel(x, y) & 0xFFFFFF) != g.GetPixelRgb(x, y) && differ++ < 3)
+            if ((page.pixel(x, y - top) & 0xFFFFFF) != g.GetPixelRgb(x, y) && differ++ < 3)
                 ADD_FAILURE() << what << ": pixel " << x << "," << y << " is " << std::hex
-                              << (page.pixel(x, y) & 0xFFFFFF) << " not " << g.GetPixelRgb(x, y);
+                              << (page.pixel(x, y - top) & 0xFFFFFF) << " not " << g.GetPixelRgb(x, y);
     EXPECT_EQ(differ, 0) << what;
 }
 
@@ -143,6 +144,73 @@ TEST_F(PdfDocumentTest, PageSizeFollowsResolution)
     for (const QSizeF &s : info.sizes) {
         EXPECT_NEAR(s.width(), 595.3, 0.5);
         EXPECT_NEAR(s.height(), 841.9, 0.5);
+    }
+}
+
+// Readers take no page side past 200 inches (14,400 points). A page longer
+// than that, a long strip or a page of a few dots per inch, is measured in
+// the smallest whole /UserUnit that brings it within the limit: the file is
+// still well-formed, each side times the unit is the page's true size, and
+// rendered at its resolution times the unit (poppler ignores the unit) the
+// page gives its pixels back unresampled, its words at their boxes.
+TEST_F(PdfDocumentTest, PagesPastTwoHundredInchesTakeALargerUnit)
+{
+    const struct {
+        const char *what;
+        int width, height, dpi, unit;
+    } cases[] = {
+        {"strip of 80,000 rows at 300 dpi", 100, 80000, 300, 2},
+        {"exactly 200 inches at 10 dpi", 400, 2000, 10, 1},
+        {"a row past 200 inches at 10 dpi", 400, 2001, 10, 2},
+        {"wide page at 10 dpi", 2100, 300, 10, 2},
+        {"1 dpi", 40, 1000, 1, 5},
+    };
+    TPdfImageOptions options;
+    options.Lossless = true;
+    TPdfDocument doc(options);
+    std::vector<std::unique_ptr<TDibGraphic>> pages;
+    for (const auto &c : cases) {
+        auto g = std::make_unique<TDibGraphic>();
+        g->NewImage(c.width, c.height, ifBlackWhite, nullptr, uint16_t(c.dpi), uint16_t(c.dpi));
+        g->LogPalette() = Palette({0x000000, 0xFFFFFF});
+        FillLikeText(*g, rng, 0);
+        // A word at the far corner of the page.
+        doc.AddPage(*g, {{QStringLiteral("ท้ายหน้า"), QRect(c.width / 2, c.height - 20, c.width / 2, 16)}});
+        pages.push_back(std::move(g));
+    }
+    const QString file = File("long.pdf");
+    doc.Save(file, {});
+    QString report;
+    EXPECT_TRUE(QpdfCheckClean(file, &report)) << report.toStdString();
+    EXPECT_TRUE(RunProgram(QStringLiteral("pdfinfo"), {file}).out.contains(QRegularExpression(
+        QStringLiteral("PDF version: +1\\.[6-9]"))));
+    const std::vector<int> units = PageUserUnits(file);
+    const TPdfInfoRead info = ReadPdfInfo(file);
+    ASSERT_EQ(info.pages, int(std::size(cases)));
+    ASSERT_EQ(units.size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const auto &c = cases[i];
+        EXPECT_EQ(units[i], c.unit) << c.what;
+        EXPECT_LE(info.sizes[i].width(), 14400) << c.what;
+        EXPECT_LE(info.sizes[i].height(), 14400) << c.what;
+        EXPECT_NEAR(info.sizes[i].width() * units[i], c.width * 72.0 / c.dpi, 0.05) << c.what;
+        EXPECT_NEAR(info.sizes[i].height() * units[i], c.height * 72.0 / c.dpi, 0.05) << c.what;
+        const int page = int(i) + 1;
+        // The last rows: any scaling of the image would move them.
+        const int top = std::max(0, c.height - 500);
+        ExpectSamePixels(*pages[i],
+                         RenderPage(file, page, c.dpi * c.unit, c.dpi * c.unit, QRect(0, top, c.width, c.height - top)),
+                         c.what, top);
+        const QString text = PdfText(file, {QStringLiteral("-bbox"), QStringLiteral("-f"), QString::number(page),
+                                            QStringLiteral("-l"), QString::number(page)});
+        static const QRegularExpression word(
+            QStringLiteral("<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"[\\d.]+\" yMax=\"[\\d.]+\">ท้ายหน้า</word>"));
+        const auto m = word.match(text);
+        ASSERT_TRUE(m.hasMatch()) << c.what << text.toStdString();
+        const double pointsPerPixel = 72.0 / c.dpi / c.unit;
+        EXPECT_NEAR(m.captured(1).toDouble(), c.width / 2 * pointsPerPixel, 1.0) << c.what;
+        EXPECT_NEAR(m.captured(2).toDouble(), (c.height - 20) * pointsPerPixel, 16 * pointsPerPixel / 5 + 0.5)
+            << c.what;
     }
 }
 

@@ -3,7 +3,11 @@
 // pdftotext) and qpdf's check, as a user's reader would see them.
 #include <QFile>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
+#include <QRect>
 #include <QRegularExpression>
 #include <QSizeF>
 #include <QString>
@@ -62,16 +66,20 @@ inline TPdfInfoRead ReadPdfInfo(const QString &file)
 }
 
 // Page `page` rendered at xDpi x yDpi by pdftoppm, as an RGB image (its PPM
-// output: the PNG output carries colour settings that readers apply).
-inline QImage RenderPage(const QString &file, int page, int xDpi, int yDpi)
+// output: the PNG output carries colour settings that readers apply); only
+// the given area of the rendered pixels when one is given (Qt reads no PPM
+// taller or wider than 32,767 pixels).
+inline QImage RenderPage(const QString &file, int page, int xDpi, int yDpi, const QRect &area = {})
 {
     QTemporaryDir dir;
     const QString prefix = dir.filePath(QStringLiteral("page"));
-    const TProgramRun run = RunProgram(
-        QStringLiteral("pdftoppm"), {QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
-                                     QString::number(page), QStringLiteral("-rx"), QString::number(xDpi),
-                                     QStringLiteral("-ry"), QString::number(yDpi), QStringLiteral("-singlefile"), file,
-                                     prefix});
+    QStringList args = {QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"), QString::number(page),
+                        QStringLiteral("-rx"), QString::number(xDpi), QStringLiteral("-ry"), QString::number(yDpi)};
+    if (!area.isNull())
+        args << QStringLiteral("-x") << QString::number(area.x()) << QStringLiteral("-y") << QString::number(area.y())
+             << QStringLiteral("-W") << QString::number(area.width()) << QStringLiteral("-H")
+             << QString::number(area.height());
+    const TProgramRun run = RunProgram(QStringLiteral("pdftoppm"), args << QStringLiteral("-singlefile") << file << prefix);
     if (run.exitCode != 0)
         return {};
     return QImage(prefix + QStringLiteral(".ppm")).convertToFormat(QImage::Format_RGB888);
@@ -105,4 +113,26 @@ inline bool QpdfCheckClean(const QString &file, QString *report = nullptr)
     if (report)
         *report = run.out + run.err;
     return run.exitCode == 0 && run.out.contains(QLatin1String("No syntax or stream encoding errors found"));
+}
+
+// Each page's /UserUnit (1 where it has none), in page order, from qpdf's
+// JSON of the pages.
+inline std::vector<int> PageUserUnits(const QString &file)
+{
+    const TProgramRun run = RunProgram(QStringLiteral("qpdf"), {QStringLiteral("--json=2"),
+                                                                QStringLiteral("--json-key=pages"),
+                                                                QStringLiteral("--json-key=qpdf"), file});
+    std::vector<int> units;
+    if (run.exitCode != 0)
+        return units;
+    const QJsonObject json = QJsonDocument::fromJson(run.out.toUtf8()).object();
+    const QJsonObject objects = json.value(QStringLiteral("qpdf")).toArray().at(1).toObject();
+    for (const QJsonValue &page : json.value(QStringLiteral("pages")).toArray()) {
+        const QString id = page.toObject().value(QStringLiteral("object")).toString(); // "3 0 R"
+        const QString key = QStringLiteral("obj:") + id;
+        const QJsonValue unit = objects.value(key).toObject().value(QStringLiteral("value")).toObject().value(
+            QStringLiteral("/UserUnit"));
+        units.push_back(unit.isDouble() ? unit.toInt() : 1);
+    }
+    return units;
 }

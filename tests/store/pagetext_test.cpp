@@ -96,6 +96,8 @@ TEST_F(PageTextStore, PagesAreReadAndFoundByTheirWords)
         {"เชียงใหม", TMatchMode::Loose, {"ตู้ที่ 1/แฟ้มประชุม/1", "ตู้ที่ 2/Invoices/1"}}, // no tone mark typed
         {"เชียงใหม", TMatchMode::Exact, {}},                                          // exact wants it
         {"เชียงใหม่", TMatchMode::Exact, {"ตู้ที่ 1/แฟ้มประชุม/1", "ตู้ที่ 2/Invoices/1"}},
+        {"เชิยงใหม่", TMatchMode::Loose, {"ตู้ที่ 1/แฟ้มประชุม/1", "ตู้ที่ 2/Invoices/1"}}, // sara i for sara ii
+        {"เชิยงใหม่", TMatchMode::Exact, {}},
         {"กรุงเทพ", TMatchMode::Loose, {"ตู้ที่ 1/แฟ้มประชุม/2"}},
         {"INVOICE", TMatchMode::Loose, {"ตู้ที่ 1/แฟ้มประชุม/1", "ตู้ที่ 2/Invoices/1"}},
         {"invoice ประชุม", TMatchMode::Loose, {"ตู้ที่ 1/แฟ้มประชุม/1"}}, // every word on the page

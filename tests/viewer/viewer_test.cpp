@@ -109,6 +109,8 @@ TEST_F(ViewerTest, WindowControlsAndMenus)
         {v.FlipMenu, {"&Horizontal", "&Vertical"}},
         {v.BrightnessMenu, {"&Increase", "&Decrease"}},
         {v.ContrastMenu, {"&Increase", "&Decrease"}},
+        {v.FindMenu,
+         {"Find &Next\tF3", "Find &Previous\tShift+F3", "-", "Page &Text ...\tCtrl+T"}},
     };
     for (const auto &[menu, expected] : menus) {
         QStringList got;
@@ -125,7 +127,7 @@ TEST_F(ViewerTest, WindowControlsAndMenus)
     QStringList titles;
     for (QAction *a : v.MainMenu->actions())
         titles << a->text();
-    EXPECT_EQ(titles, (QStringList{"&File", "&Edit", "&View", "&Image"}));
+    EXPECT_EQ(titles, (QStringList{"&File", "&Edit", "&View", "&Image", "&Search"}));
     // Copy and Paste start disabled, before the first idle call.
     EXPECT_FALSE(v.CopyMenu->isEnabled());
     EXPECT_FALSE(v.PasteMenu->isEnabled());

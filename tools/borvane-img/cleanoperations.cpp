@@ -46,11 +46,11 @@ int RunBlankCommand(const QStringList &args)
     for (const QString &file : files) {
         const QByteArray name = file.toLocal8Bit();
         try {
-            const int count = GraphicFileImageCount(file);
-            for (int page = 1; page <= count; ++page) {
-                const TBlankVerdict v = test.Judge(*LoadGraphicFile(file, page));
+            // The file is walked once, however many pages it holds.
+            VisitGraphicFileImages(file, [&](int page, const TDibGraphic &g) {
+                const TBlankVerdict v = test.Judge(g);
                 std::printf("%s\t%d\t%s\t%.2f\n", name.constData(), page, v.Blank ? "blank" : "content", v.Score);
-            }
+            });
         } catch (const std::exception &e) {
             std::fprintf(stderr, "borvane-img: %s: %s\n", name.constData(), e.what());
             status = 1;

@@ -36,11 +36,9 @@ int RunPdfCommand(QStringList args)
         return PdfUsage();
     const QString out = args.takeFirst();
     TPdfDocument doc(options);
-    for (const QString &in : args) {
-        const int count = GraphicFileImageCount(in);
-        for (int i = 1; i <= count; ++i)
-            doc.AddPage(*LoadGraphicFile(in, i));
-    }
+    // Each file is walked once, however many images it holds.
+    for (const QString &in : args)
+        VisitGraphicFileImages(in, [&doc](int, const TDibGraphic &page) { doc.AddPage(page); });
     TPdfInfo info;
     info.Title = QFileInfo(out).completeBaseName();
     info.Author = DefaultPdfAuthor();
