@@ -1,11 +1,14 @@
 #include "store/textsearch.h"
 
 #include "ocr/terms.h"
+#include "store/loosetext.h"
 #include "store/sqlrows.h"
 
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <iterator>
+#include <map>
 #include <optional>
 #include <set>
 
@@ -110,6 +113,89 @@ bool Check(const QString &content, const std::vector<QueryWord> &words, TMatchMo
     return true;
 }
 
+
+bool HasTable(TIBDatabase &db, const char *name)
+{
+    return !SelectRows(db, QStringLiteral("SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = ?"),
+                       {QString::fromLatin1(name)})
+                .empty();
+}
+
+// Runs sql (one "%1" for the marks) for ids, a hundred at a time: one
+// prepared statement for every batch, unused marks left null.
+template <class Row> void ForBatches(TIBDatabase &db, const QString &sql, const std::vector<int> &ids, Row row)
+{
+    constexpr size_t kBatch = 100;
+    const QString marks = QStringLiteral("?") + QStringLiteral(",?").repeated(int(kBatch - 1));
+    for (size_t at = 0; at < ids.size(); at += kBatch) {
+        size_t n = std::min(kBatch, ids.size() - at);
+        std::vector<QVariant> params(ids.begin() + at, ids.begin() + at + n);
+        params.resize(kBatch);
+        for (const fb::Values &r : SelectRows(db, sql.arg(marks), params))
+            row(r);
+    }
+}
+
+// The text of each page in ids. A page's text comes in the row itself when
+// it fits a string (most do), so a server answers in one round trip per
+// batch, not per page.
+std::map<int, QString> Contents(TIBDatabase &db, const std::vector<int> &ids)
+{
+    std::map<int, QString> texts;
+    ForBatches(db,
+               QStringLiteral("SELECT T.PAGEID, T.CONTENT, CASE WHEN CHAR_LENGTH(T.CONTENT) <= 8000 "
+                              "THEN CAST(T.CONTENT AS VARCHAR(8000) CHARACTER SET UTF8) END "
+                              "FROM PAGETEXT T WHERE T.PAGEID IN (%1)"),
+               ids, [&](const fb::Values &r) {
+                   texts[r[0].toInt()] = !r[2].isNull() ? r[2].toString()
+                                         : r[1].isNull() ? QString()
+                                                         : QString::fromUtf8(db.impl()->conn.ReadBlob(r[1].toByteArray()));
+               });
+    return texts;
+}
+
+// The query's words in the stored loose form of the pages; nothing when the
+// pages' own text must be compared (the exact mode, or a character that form
+// does not keep).
+std::optional<std::vector<QByteArray>> LooseWords(const std::vector<QueryWord> &words, TMatchMode mode)
+{
+    if (mode != TMatchMode::Loose)
+        return std::nullopt;
+    std::vector<QByteArray> out;
+    for (const QueryWord &w : words) {
+        std::optional<QByteArray> b = LooseQueryBytes(w.normal);
+        if (!b)
+            return std::nullopt;
+        out.push_back(*b);
+    }
+    return out;
+}
+
+// The score of a page by its stored loose form (what Check counts); 0 when a
+// word is missing.
+int LooseScore(const QByteArray &page, const std::vector<QByteArray> &words)
+{
+    int score = 0;
+    for (const QByteArray &w : words) {
+        int n = CountLoose(page, w);
+        if (n == 0)
+            return 0;
+        score += n;
+    }
+    return score;
+}
+
+bool Better(const TSearchHit &a, const TSearchHit &b)
+{
+    if (a.Score != b.Score)
+        return a.Score > b.Score;
+    if (a.Cabinet != b.Cabinet)
+        return a.Cabinet < b.Cabinet;
+    if (a.Folder != b.Folder)
+        return a.Folder < b.Folder;
+    return a.PageInFolder < b.PageInFolder;
+}
+
 } // namespace
 
 QString Snippet(const QString &text, int begin, int end, int context)
@@ -135,9 +221,11 @@ QString Snippet(const QString &text, int begin, int end, int context)
     return s;
 }
 
-std::vector<TSearchHit> SearchPageText(TIBDatabase &db, const QString &query, TMatchMode mode)
+std::vector<TSearchHit> SearchPageText(TIBDatabase &db, const QString &query, TMatchMode mode, int limit, int *total)
 {
-    if (SelectRows(db, QStringLiteral("SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'PAGETERM'"), {}).empty())
+    if (total)
+        *total = 0;
+    if (!HasTable(db, "PAGETERM"))
         throw EDatabaseError("Search is unavailable: this archive has no page text yet "
                              "(borvane-admin upgrade adds it)");
     std::vector<QueryWord> words = QueryWords(query, mode);
@@ -145,47 +233,63 @@ std::vector<TSearchHit> SearchPageText(TIBDatabase &db, const QString &query, TM
     if (words.empty())
         return hits;
     std::set<int> candidates = Candidates(db, words);
-    std::vector<int> ids(candidates.begin(), candidates.end());
-    constexpr size_t kBatch = 100;
-    for (size_t at = 0; at < ids.size(); at += kBatch) {
-        size_t n = std::min(kBatch, ids.size() - at);
-        std::vector<QVariant> params(ids.begin() + at, ids.begin() + at + n);
-        params.resize(kBatch); // one prepared statement for every batch: unused marks stay null
-        QString marks = QStringLiteral("?") + QStringLiteral(",?").repeated(int(kBatch - 1));
-        for (const fb::Values &r : SelectRows(
-                 db,
-                 // A page's text comes in the row itself when it fits a string (most
-                 // do), so a server answers in one round trip per batch, not per page.
-                 QStringLiteral("SELECT T.DOCNO, T.PAGENO, T.CONTENT, G.DESCRIPT, D.DESCRIPT, "
-                                "(SELECT COUNT(*) FROM IMAGEFILE I WHERE I.DOCNO = T.DOCNO AND I.PAGENO <= T.PAGENO), "
-                                "CASE WHEN CHAR_LENGTH(T.CONTENT) <= 8000 "
-                                "THEN CAST(T.CONTENT AS VARCHAR(8000) CHARACTER SET UTF8) END "
-                                "FROM PAGETEXT T JOIN DOCUMENT D ON D.DOCNO = T.DOCNO "
-                                "JOIN GROUPFILE G ON G.GROUPID = D.GROUPID WHERE T.PAGEID IN (%1)")
-                     .arg(marks),
-                 params)) {
-            TSearchHit hit;
-            hit.DocNo = r[0].toInt();
-            hit.PageNo = r[1].toInt();
-            QString content = !r[6].isNull() ? r[6].toString()
-                              : r[2].isNull()  ? QString()
-                                               : QString::fromUtf8(db.impl()->conn.ReadBlob(r[2].toByteArray()));
-            if (!Check(content, words, mode, hit))
-                continue;
-            hit.Cabinet = r[3].toString();
-            hit.Folder = r[4].toString();
-            hit.PageInFolder = r[5].toInt();
-            hits.push_back(std::move(hit));
-        }
+    // First where each candidate is and, when the page's loose form is kept
+    // and current, whether it holds every word and how often: no page text
+    // is read or normalised for that.
+    std::optional<std::vector<QByteArray>> loose = LooseWords(words, mode);
+    const bool kept = loose && HasTable(db, "PAGELOOSE");
+    std::map<int, TSearchHit> found; // PAGEID: a hit still without its snippet
+    std::vector<int> unchecked;      // the candidates to check by their text
+    ForBatches(db,
+               QStringLiteral("SELECT T.PAGEID, T.DOCNO, T.PAGENO, G.DESCRIPT, D.DESCRIPT, "
+                              "(SELECT COUNT(*) FROM IMAGEFILE I WHERE I.DOCNO = T.DOCNO AND I.PAGENO <= T.PAGENO), "
+                              "%2 FROM PAGETEXT T JOIN DOCUMENT D ON D.DOCNO = T.DOCNO "
+                              "JOIN GROUPFILE G ON G.GROUPID = D.GROUPID %3 WHERE T.PAGEID IN (%1)")
+                   .arg(QStringLiteral("%1"),
+                        kept ? QStringLiteral("L.LOOSE") : QStringLiteral("CAST(NULL AS VARCHAR(1) CHARACTER SET OCTETS)"),
+                        kept ? QStringLiteral("LEFT JOIN PAGELOOSE L ON L.PAGEID = T.PAGEID AND L.READAT = T.READAT")
+                             : QString()),
+               std::vector<int>(candidates.begin(), candidates.end()), [&](const fb::Values &r) {
+                   TSearchHit hit;
+                   hit.DocNo = r[1].toInt();
+                   hit.PageNo = r[2].toInt();
+                   hit.Cabinet = r[3].toString();
+                   hit.Folder = r[4].toString();
+                   hit.PageInFolder = r[5].toInt();
+                   if (r[6].isNull())
+                       unchecked.push_back(r[0].toInt());
+                   else if ((hit.Score = LooseScore(r[6].toByteArray(), *loose)) == 0)
+                       return;
+                   found.emplace(r[0].toInt(), std::move(hit));
+               });
+    std::map<int, QString> texts = Contents(db, unchecked);
+    for (int id : unchecked) {
+        auto it = found.find(id);
+        if (!Check(texts[id], words, mode, it->second))
+            found.erase(it);
     }
-    std::sort(hits.begin(), hits.end(), [](const TSearchHit &a, const TSearchHit &b) {
-        if (a.Score != b.Score)
-            return a.Score > b.Score;
-        if (a.Cabinet != b.Cabinet)
-            return a.Cabinet < b.Cabinet;
-        if (a.Folder != b.Folder)
-            return a.Folder < b.Folder;
-        return a.PageInFolder < b.PageInFolder;
-    });
+    const std::set<int> withSnippet(unchecked.begin(), unchecked.end());
+    std::vector<std::pair<int, TSearchHit>> ranked(std::make_move_iterator(found.begin()),
+                                                   std::make_move_iterator(found.end()));
+    std::sort(ranked.begin(), ranked.end(), [](const auto &a, const auto &b) { return Better(a.second, b.second); });
+    if (total)
+        *total = int(ranked.size());
+    if (limit > 0 && int(ranked.size()) > limit)
+        ranked.resize(size_t(limit));
+    // Then the snippets of the pages given back, from their text.
+    std::vector<int> needText;
+    for (const auto &[id, hit] : ranked)
+        if (!withSnippet.count(id))
+            needText.push_back(id);
+    texts = Contents(db, needText);
+    hits.reserve(ranked.size());
+    for (auto &[id, hit] : ranked) {
+        if (!withSnippet.count(id)) {
+            int score = hit.Score;
+            Check(texts[id], words, mode, hit);
+            hit.Score = score;
+        }
+        hits.push_back(std::move(hit));
+    }
     return hits;
 }
