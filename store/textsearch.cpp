@@ -123,7 +123,9 @@ bool HasTable(TIBDatabase &db, const char *name)
 
 // Runs sql (one "%1" for the marks) for ids, a hundred at a time: one
 // prepared statement for every batch, unused marks left null.
-template <class Row> void ForBatches(TIBDatabase &db, const QString &sql, const std::vector<int> &ids, Row row)
+template <class Row>
+void ForBatches(TIBDatabase &db, const QString &sql, const std::vector<int> &ids, Row row,
+                const std::vector<QVariant> &more = {})
 {
     constexpr size_t kBatch = 100;
     const QString marks = QStringLiteral("?") + QStringLiteral(",?").repeated(int(kBatch - 1));
@@ -131,6 +133,7 @@ template <class Row> void ForBatches(TIBDatabase &db, const QString &sql, const 
         size_t n = std::min(kBatch, ids.size() - at);
         std::vector<QVariant> params(ids.begin() + at, ids.begin() + at + n);
         params.resize(kBatch);
+        params.insert(params.end(), more.begin(), more.end());
         for (const fb::Values &r : SelectRows(db, sql.arg(marks), params))
             row(r);
     }
@@ -183,6 +186,34 @@ int LooseScore(const QByteArray &page, const std::vector<QByteArray> &words)
         score += n;
     }
     return score;
+}
+
+// Where each page in ids is in its folder (1 for the first page).
+void NumberInFolder(TIBDatabase &db, std::vector<std::pair<int, TSearchHit>> &hits)
+{
+    std::vector<int> ids;
+    for (const auto &h : hits)
+        ids.push_back(h.first);
+    std::map<int, int> numbers;
+    ForBatches(db,
+               QStringLiteral("SELECT T.PAGEID, (SELECT COUNT(*) FROM IMAGEFILE I "
+                              "WHERE I.DOCNO = T.DOCNO AND I.PAGENO <= T.PAGENO) FROM PAGETEXT T WHERE T.PAGEID IN (%1)"),
+               ids, [&](const fb::Values &r) { numbers[r[0].toInt()] = r[1].toInt(); });
+    for (auto &[id, hit] : hits)
+        hit.PageInFolder = numbers[id];
+}
+
+// The order of Better before the pages are numbered in their folders: within
+// one folder the page numbers keep the order of PAGENO.
+bool BetterByPageNo(const TSearchHit &a, const TSearchHit &b)
+{
+    if (a.Score != b.Score)
+        return a.Score > b.Score;
+    if (a.Cabinet != b.Cabinet)
+        return a.Cabinet < b.Cabinet;
+    if (a.Folder != b.Folder)
+        return a.Folder < b.Folder;
+    return a.PageNo < b.PageNo;
 }
 
 bool Better(const TSearchHit &a, const TSearchHit &b)
@@ -240,28 +271,56 @@ std::vector<TSearchHit> SearchPageText(TIBDatabase &db, const QString &query, TM
     const bool kept = loose && HasTable(db, "PAGELOOSE");
     std::map<int, TSearchHit> found; // PAGEID: a hit still without its snippet
     std::vector<int> unchecked;      // the candidates to check by their text
+    // The engine passes on only the kept forms that hold every word's bytes
+    // (CONTAINING may also pass more, never less); CountLoose decides.
+    QString holds;
+    std::vector<QVariant> wordBytes;
+    if (kept)
+        for (const QByteArray &w : *loose) {
+            holds += QStringLiteral(" AND L.LOOSE CONTAINING ?");
+            wordBytes.push_back(w);
+        }
+    ForBatches(
+        db,
+        kept ? QStringLiteral("SELECT T.PAGEID, L.LOOSE FROM PAGETEXT T "
+                              "LEFT JOIN PAGELOOSE L ON L.PAGEID = T.PAGEID AND L.READAT = T.READAT "
+                              "WHERE T.PAGEID IN (%1) AND (L.LOOSE IS NULL OR (1 = 1%2))")
+                   .arg(QStringLiteral("%1"), holds)
+             : QStringLiteral("SELECT T.PAGEID, CAST(NULL AS VARCHAR(1) CHARACTER SET OCTETS) "
+                              "FROM PAGETEXT T WHERE T.PAGEID IN (%1)"),
+        std::vector<int>(candidates.begin(), candidates.end()),
+        [&](const fb::Values &r) {
+            TSearchHit hit;
+            if (r[1].isNull())
+                unchecked.push_back(r[0].toInt());
+            else if ((hit.Score = LooseScore(r[1].toByteArray(), *loose)) == 0)
+                return;
+            found.emplace(r[0].toInt(), std::move(hit));
+        },
+        wordBytes);
+    // Then where the pages that may be hits are (one deleted meanwhile is
+    // no hit).
+    std::vector<int> maybe;
+    for (const auto &f : found)
+        maybe.push_back(f.first);
+    std::set<int> located;
     ForBatches(db,
-               QStringLiteral("SELECT T.PAGEID, T.DOCNO, T.PAGENO, G.DESCRIPT, D.DESCRIPT, "
-                              "(SELECT COUNT(*) FROM IMAGEFILE I WHERE I.DOCNO = T.DOCNO AND I.PAGENO <= T.PAGENO), "
-                              "%2 FROM PAGETEXT T JOIN DOCUMENT D ON D.DOCNO = T.DOCNO "
-                              "JOIN GROUPFILE G ON G.GROUPID = D.GROUPID %3 WHERE T.PAGEID IN (%1)")
-                   .arg(QStringLiteral("%1"),
-                        kept ? QStringLiteral("L.LOOSE") : QStringLiteral("CAST(NULL AS VARCHAR(1) CHARACTER SET OCTETS)"),
-                        kept ? QStringLiteral("LEFT JOIN PAGELOOSE L ON L.PAGEID = T.PAGEID AND L.READAT = T.READAT")
-                             : QString()),
-               std::vector<int>(candidates.begin(), candidates.end()), [&](const fb::Values &r) {
-                   TSearchHit hit;
+               QStringLiteral("SELECT T.PAGEID, T.DOCNO, T.PAGENO, G.DESCRIPT, D.DESCRIPT FROM PAGETEXT T "
+                              "JOIN DOCUMENT D ON D.DOCNO = T.DOCNO JOIN GROUPFILE G ON G.GROUPID = D.GROUPID "
+                              "WHERE T.PAGEID IN (%1)"),
+               maybe, [&](const fb::Values &r) {
+                   TSearchHit &hit = found[r[0].toInt()];
                    hit.DocNo = r[1].toInt();
                    hit.PageNo = r[2].toInt();
                    hit.Cabinet = r[3].toString();
                    hit.Folder = r[4].toString();
-                   hit.PageInFolder = r[5].toInt();
-                   if (r[6].isNull())
-                       unchecked.push_back(r[0].toInt());
-                   else if ((hit.Score = LooseScore(r[6].toByteArray(), *loose)) == 0)
-                       return;
-                   found.emplace(r[0].toInt(), std::move(hit));
+                   located.insert(r[0].toInt());
                });
+    for (int id : maybe)
+        if (!located.count(id)) {
+            found.erase(id);
+            unchecked.erase(std::remove(unchecked.begin(), unchecked.end(), id), unchecked.end());
+        }
     std::map<int, QString> texts = Contents(db, unchecked);
     for (int id : unchecked) {
         auto it = found.find(id);
@@ -271,9 +330,22 @@ std::vector<TSearchHit> SearchPageText(TIBDatabase &db, const QString &query, TM
     const std::set<int> withSnippet(unchecked.begin(), unchecked.end());
     std::vector<std::pair<int, TSearchHit>> ranked(std::make_move_iterator(found.begin()),
                                                    std::make_move_iterator(found.end()));
-    std::sort(ranked.begin(), ranked.end(), [](const auto &a, const auto &b) { return Better(a.second, b.second); });
+    std::sort(ranked.begin(), ranked.end(),
+              [](const auto &a, const auto &b) { return BetterByPageNo(a.second, b.second); });
     if (total)
         *total = int(ranked.size());
+    if (limit > 0 && int(ranked.size()) > limit) {
+        // Pages of two folders of the same name in one cabinet interleave by
+        // their number in the folder: keep all that tie with the last one.
+        size_t keep = size_t(limit);
+        const TSearchHit &last = ranked[keep - 1].second;
+        while (keep < ranked.size() && ranked[keep].second.Score == last.Score &&
+               ranked[keep].second.Cabinet == last.Cabinet && ranked[keep].second.Folder == last.Folder)
+            ++keep;
+        ranked.resize(keep);
+    }
+    NumberInFolder(db, ranked);
+    std::stable_sort(ranked.begin(), ranked.end(), [](const auto &a, const auto &b) { return Better(a.second, b.second); });
     if (limit > 0 && int(ranked.size()) > limit)
         ranked.resize(size_t(limit));
     // Then the snippets of the pages given back, from their text.

@@ -101,6 +101,14 @@ int main(int argc, char **argv)
         std::printf("  query %zu: %s\n", i + 1, qPrintable(queries[i]));
     TIBDatabase db;
     db.Path = path;
+    if (!HasPageTextTables(db)) {
+        // An archive made before the page text tables it lacks: upgraded as
+        // a user's archive is, which keeps the loose form of every page.
+        QElapsedTimer t;
+        t.start();
+        UpgradePageTextTables(db);
+        std::printf("upgraded in %.1f s\n", t.elapsed() / 1000.0);
+    }
     std::vector<size_t> counts;
     Print("embedded, every hit", TimeQueries(db, queries, &counts), &counts);
     Print("embedded, best 200 and the count", TimeQueries(db, queries, nullptr, kShown));
