@@ -203,9 +203,10 @@ void NumberInFolder(TIBDatabase &db, std::vector<std::pair<int, TSearchHit>> &hi
         hit.PageInFolder = numbers[id];
 }
 
-// The order of Better before the pages are numbered in their folders: within
-// one folder the page numbers keep the order of PAGENO.
-bool BetterByPageNo(const TSearchHit &a, const TSearchHit &b)
+// Best pages first (most occurrences), then by cabinet and folder, then by
+// what last gives: the number in the folder, or PAGENO before the pages are
+// numbered (within one folder that is the same order).
+template <class Last> bool Ranks(const TSearchHit &a, const TSearchHit &b, Last last)
 {
     if (a.Score != b.Score)
         return a.Score > b.Score;
@@ -213,18 +214,17 @@ bool BetterByPageNo(const TSearchHit &a, const TSearchHit &b)
         return a.Cabinet < b.Cabinet;
     if (a.Folder != b.Folder)
         return a.Folder < b.Folder;
-    return a.PageNo < b.PageNo;
+    return last(a) < last(b);
+}
+
+bool BetterByPageNo(const TSearchHit &a, const TSearchHit &b)
+{
+    return Ranks(a, b, [](const TSearchHit &h) { return h.PageNo; });
 }
 
 bool Better(const TSearchHit &a, const TSearchHit &b)
 {
-    if (a.Score != b.Score)
-        return a.Score > b.Score;
-    if (a.Cabinet != b.Cabinet)
-        return a.Cabinet < b.Cabinet;
-    if (a.Folder != b.Folder)
-        return a.Folder < b.Folder;
-    return a.PageInFolder < b.PageInFolder;
+    return Ranks(a, b, [](const TSearchHit &h) { return h.PageInFolder; });
 }
 
 } // namespace

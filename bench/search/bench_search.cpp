@@ -40,9 +40,11 @@ constexpr int kShown = 200;
 
 // Each query timed once after one warm-up query not among them: every hit
 // with its snippet (limit 0, what `borvane-admin search` prints), or the best
-// limit pages and how many there are. counts gets how many pages each found.
+// limit pages and how many there are; with pagesLeft also the count of pages
+// still to read, which the search window shows beside its results. counts
+// gets how many pages each found.
 std::vector<double> TimeQueries(TIBDatabase &db, const std::vector<QString> &queries, std::vector<size_t> *counts,
-                                int limit = 0)
+                                int limit = 0, bool pagesLeft = false)
 {
     SearchPageText(db, QString::fromUtf8("สำนักงาน ประชุม"), TMatchMode::Loose, limit);
     std::vector<double> ms;
@@ -51,6 +53,8 @@ std::vector<double> TimeQueries(TIBDatabase &db, const std::vector<QString> &que
         t.start();
         int total = 0;
         SearchPageText(db, q, TMatchMode::Loose, limit, &total);
+        if (pagesLeft)
+            TPageReader::PagesLeft(db);
         ms.push_back(t.nsecsElapsed() / 1e6);
         if (counts)
             counts->push_back(size_t(total));
@@ -112,21 +116,9 @@ int main(int argc, char **argv)
     std::vector<size_t> counts;
     Print("embedded, every hit", TimeQueries(db, queries, &counts), &counts);
     Print("embedded, best 200 and the count", TimeQueries(db, queries, nullptr, kShown));
-    {
-        // What the search window waits for once typing pauses: its worker's
-        // search for the best pages, and the count of pages still to read
-        // that it shows beside them.
-        std::vector<double> ms;
-        for (const QString &q : queries) {
-            QElapsedTimer t;
-            t.start();
-            int total = 0;
-            SearchPageText(db, q, TMatchMode::Loose, kShown, &total);
-            TPageReader::PagesLeft(db);
-            ms.push_back(t.nsecsElapsed() / 1e6);
-        }
-        Print("search window's answer (best 200, count, pages left to read)", ms);
-    }
+    // What the search window waits for once typing pauses: its worker's
+    // search for the best pages, and the count of pages still to read.
+    Print("search window's answer (best 200, count, pages left to read)", TimeQueries(db, queries, nullptr, kShown, true));
 
     // Storing one more page's text and index rows, forced writes on as an
     // archive runs; and a transaction that writes one row, the floor this
