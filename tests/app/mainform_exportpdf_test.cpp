@@ -116,8 +116,9 @@ TEST_F(MainFormExportPdf, ProtectedFolderNeedsItsPassword)
         EXPECT_EQ(QFile::exists(file), c.exported);
         EXPECT_EQ(asked.size(), c.exported ? 1 : 0);
         ASSERT_EQ(boxes.boxes.size(), c.warning ? 1u : 0u);
-        if (c.warning)
+        if (c.warning) {
             EXPECT_EQ(boxes.boxes[0].text, QStringLiteral("รหัสผ่านไม่ถูกต้อง"));
+        }
     }
     EXPECT_EQ(ReadPdfInfo(file).pages, 2);
 }

@@ -14,9 +14,9 @@ struct BmpSpec {
     uint32_t clrUsed = 0;
     int32_t xppm = 3780;
     int32_t yppm = 3780;
-    std::vector<uint32_t> masks;      // bit fields: inside headers of 52 bytes and more, else after the header
-    std::vector<uint8_t> colourTable; // raw bytes, as stored
-    std::vector<uint8_t> data;        // pixel bytes, as stored
+    std::vector<uint32_t> masks{};      // bit fields: inside headers of 52 bytes and more, else after the header
+    std::vector<uint8_t> colourTable{}; // raw bytes, as stored
+    std::vector<uint8_t> data{};        // pixel bytes, as stored
 };
 
 inline void Put(std::vector<uint8_t> &v, uint32_t value, int bytes)

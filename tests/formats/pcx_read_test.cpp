@@ -421,7 +421,7 @@ TEST(PcxRead, RandomRunsAcrossLinesMatchAByteByByteReading)
 
 TEST(PcxRead, ResolutionComesFromTheHeaderAlsoWhenZero)
 {
-    for (const auto dpi : {std::pair<uint16_t, uint16_t>{300, 200}, {0, 0}, {72, 0}}) {
+    for (const auto &dpi : {std::pair<uint16_t, uint16_t>{300, 200}, {0, 0}, {72, 0}}) {
         PcxSpec s;
         s.xdpi = dpi.first;
         s.ydpi = dpi.second;

@@ -167,8 +167,9 @@ TEST(PngGraphic, ComposesTransparencyOntoTheFileOrOwnBackground)
     ASSERT_EQ(ifColor256, trns.ImageFormat());
     EXPECT_EQ(0u, trns.GetPixelRgb(0, 0));
     for (int x = 0; x < trns.Width(); ++x) {
-        if (raw.pixel(x, 6) != raw.pixel(0, 0))
+        if (raw.pixel(x, 6) != raw.pixel(0, 0)) {
             EXPECT_EQ(HalfGamma(x, 6, raw.pixel(x, 6)), trns.GetPixelRgb(x, 6));
+        }
     }
 }
 

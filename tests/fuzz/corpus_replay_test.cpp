@@ -30,8 +30,9 @@ TEST(FuzzCorpus, EveryCommittedInputReadsOrFailsCleanly)
             read += reader.read(reinterpret_cast<const uint8_t *>(bytes.constData()), size_t(bytes.size())) ? 1 : 0;
         }
         // Real files as seeds: most of them read.
-        if (reader.mostSeedsRead)
+        if (reader.mostSeedsRead) {
             EXPECT_GT(read, files.size() / 2);
+        }
     }
     SetImageMemoryLimit(saved);
 }

@@ -20,7 +20,7 @@ protected:
     {
         ViewerTest::SetUp();
         saved = AskPdfFileName;
-        AskPdfFileName = [this](QWidget *, const QString &caption, const QString &proposed) {
+        AskPdfFileName = [this](QWidget *, const QString & /*caption*/, const QString &proposed) {
             asked.push_back(proposed);
             return answer;
         };
