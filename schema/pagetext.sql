@@ -22,10 +22,16 @@
    page it was made from, and a row whose READAT is not the page's (the text
    was stored again by a program that does not write this table) is not used.
    A page without a current row is checked by its text.
+   GEN_PAGETERM_RULES says which rules made the keys: 0 sara i, ii, ue and uee
+   kept apart (the first archives), 1 all four folded into sara ii as the
+   loose form does. The upgrade gives pages keys of the current rules from
+   their stored text, once, and then raises it.
    PAGECLAIM says which desk is reading which page, so that two desks never
    read the same page; a claim older than its lease may be taken over. */
 
 CREATE GENERATOR GEN_PAGETEXT;
+
+CREATE GENERATOR GEN_PAGETERM_RULES;
 
 CREATE TABLE PAGETEXT (
   PAGEID   INTEGER NOT NULL,

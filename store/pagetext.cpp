@@ -195,13 +195,50 @@ void UpgradePageTextTables(TIBDatabase &db)
         try {
             StoreConnection(db).Execute(o.statement, {});
         } catch (const EDatabaseError &) {
-            // PAGELOOSE only makes the search faster: without it (a server
-            // user may add no table) everything works as before.
-            if (o.name != QLatin1String("PAGELOOSE"))
+            // PAGELOOSE only makes the search faster, and GEN_PAGETERM_RULES
+            // only lets older keys be rewritten: without them (a server user
+            // may add no table) everything works as before.
+            if (o.name != QLatin1String("PAGELOOSE") && o.name != QLatin1String("GEN_PAGETERM_RULES"))
                 throw;
         }
     }
     KeepLooseForms(db);
+    RewriteEarlierKeys(db);
+}
+
+int RewriteEarlierKeys(TIBDatabase &db)
+{
+    constexpr int kKeyRules = 1; // see GEN_PAGETERM_RULES in schema/pagetext.sql
+    if (SelectRows(db, QStringLiteral("SELECT 1 FROM RDB$GENERATORS WHERE RDB$GENERATOR_NAME = 'GEN_PAGETERM_RULES'"))
+            .empty())
+        return 0;
+    if (SelectRows(db, QStringLiteral("SELECT GEN_ID(GEN_PAGETERM_RULES, 0) FROM RDB$DATABASE"))[0][0].toInt() >=
+        kKeyRules)
+        return 0;
+    // A key of the first rules that differs from today's holds sara i, ue or
+    // uee (UTF-8 E0 B8 B4, B6, B7), which today's keys never hold.
+    std::vector<fb::Values> pages = SelectRows(
+        db, QStringLiteral("SELECT DISTINCT PAGEID FROM PAGETERM WHERE POSITION(x'E0B8B4' IN TERM) > 0 OR "
+                           "POSITION(x'E0B8B6' IN TERM) > 0 OR POSITION(x'E0B8B7' IN TERM) > 0"));
+    for (const fb::Values &page : pages) {
+        const int id = page[0].toInt();
+        std::vector<fb::Values> text = SelectRows(db, QStringLiteral("SELECT CONTENT FROM PAGETEXT WHERE PAGEID = ?"), {id});
+        if (text.empty())
+            continue; // deleted meanwhile
+        std::vector<fb::Connection::Statement> calls{{QStringLiteral("DELETE FROM PAGETERM WHERE PAGEID = ?"), {id}, {}}};
+        for (const QString &term : IndexTerms(BlobText(db, text[0][0]))) {
+            QByteArray key = term.toUtf8();
+            if (key.size() <= 24) // as TermRecords keeps them
+                calls.push_back({QStringLiteral("INSERT INTO PAGETERM (TERM, PAGEID) VALUES (?, ?)"), {key, id}, {}});
+        }
+        StoreConnection(db).ExecuteEach(calls);
+    }
+    StoreConnection(db).ExecuteEach(
+        {{QStringLiteral("SELECT GEN_ID(GEN_PAGETERM_RULES, %1 - GEN_ID(GEN_PAGETERM_RULES, 0)) FROM RDB$DATABASE")
+              .arg(kKeyRules),
+          {},
+          {}}});
+    return int(pages.size());
 }
 
 int KeepLooseForms(TIBDatabase &db)

@@ -53,6 +53,10 @@ void UpgradePageTextTables(TIBDatabase &db);
 // whose text has no current one: text stored before the table existed, or by
 // a program that does not write it. Returns how many were written.
 int KeepLooseForms(TIBDatabase &db);
+// Gives every page whose index keys were made by the first key rules (before
+// the upper vowels of the i and ue series were folded into one) the keys of
+// today's rules from its stored text, once an archive; the number of pages.
+int RewriteEarlierKeys(TIBDatabase &db);
 
 // Stores what was read on a page in one transaction, with its index keys,
 // replacing earlier text, and releases desk's claim on it. imageSum is the

@@ -187,4 +187,33 @@ TEST_F(TextSearch, PageTextTablesFromBeforeTheLooseFormAreUpgradedAndStillSearch
                            QStringLiteral("ตู้/แฟ้ม/1 (2): ใบเสร็จ นครปฐม")}));
 }
 
+// Keys made before sara i, ue and uee were folded into sara ii miss a loose
+// query that holds one of them; the upgrade gives such pages today's keys
+// from their stored text, once.
+TEST_F(TextSearch, KeysOfTheFirstRulesAreRewrittenOnce)
+{
+    std::vector<int> pageNos = Store({"นายสมศักดิ์ ศิริวงศ์ ผู้ถือหุ้น", "ใบเสร็จ นครปฐม"});
+    const QString query = QStringLiteral("ศิริวงศ์");
+    ASSERT_EQ(Found(db, query).size(), 1);
+    // The first page as the first rules keyed it: its keys with the upper
+    // vowels as read (sara i kept, only the tone marks dropped).
+    const int id = Count(db, QStringLiteral("SELECT PAGEID FROM PAGETEXT WHERE PAGENO = %1").arg(pageNos[0]));
+    std::vector<fb::Connection::Statement> calls{{QStringLiteral("DELETE FROM PAGETERM WHERE PAGEID = ?"), {id}, {}}};
+    for (const char *key : {"นายสมศั", "สมศักด", "ศักดิ", "ศิริวงศ", "ริวงศ", "วงศ", "ผูถือหุน", "ถือหุน", "หุน"})
+        calls.push_back({QStringLiteral("INSERT INTO PAGETERM (TERM, PAGEID) VALUES (?, ?)"),
+                         {QString::fromUtf8(key).left(6).toUtf8(), id},
+                         {}});
+    calls.push_back({QStringLiteral("SELECT GEN_ID(GEN_PAGETERM_RULES, -GEN_ID(GEN_PAGETERM_RULES, 0)) FROM RDB$DATABASE"),
+                     {},
+                     {}});
+    StoreConnection(db).ExecuteEach(calls);
+    EXPECT_TRUE(Found(db, query).isEmpty()) << "the search must look the page up by its keys";
+
+    EXPECT_EQ(RewriteEarlierKeys(db), 1);
+    EXPECT_EQ(Found(db, query).size(), 1);
+    EXPECT_EQ(Found(db, QStringLiteral("หุ้น")).size(), 1);
+    EXPECT_EQ(Found(db, QStringLiteral("นครปฐม")).size(), 1) << "a page with today's keys is left alone";
+    EXPECT_EQ(RewriteEarlierKeys(db), 0) << "done once an archive";
+}
+
 } // namespace
