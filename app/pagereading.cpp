@@ -75,6 +75,12 @@ void TPageReading::Run(QString path, QString server, QString user, QString passw
     try {
         if (!HasPageTextTables(db))
             UpgradePageTextTables(db);
+        try {
+            RewriteEarlierKeys(db); // once an archive; a look at one number after that
+        } catch (const std::exception &e) {
+            // Another desk rewriting them at the same moment: the next start goes on.
+            qWarning("Borvane: older index keys are not rewritten yet: %s", e.what());
+        }
         TOcrEngine engine;
         TPageReader reader(db, engine, PageImageFromBytes, DeskName());
         while (!stop_) {

@@ -136,7 +136,11 @@ void TTextSearchForm::Run(QString path, QString server, QString user, QString pa
         }
         TAnswer answer;
         try {
-            std::vector<TSearchHit> pages = SearchPageText(db, request.Query, request.Mode);
+            // A common word may be on thousands of pages: the best ones are
+            // listed, and the status says how many there are in all.
+            constexpr int kListedPages = 200;
+            std::vector<TSearchHit> pages =
+                SearchPageText(db, request.Query, request.Mode, kListedPages, &answer.Total);
             QMap<int, std::pair<int, bool>> folders; // DOCNO: GROUPID, guarded
             if (!pages.empty())
                 for (const fb::Values &r :
@@ -180,7 +184,9 @@ void TTextSearchForm::Show(int generation, const QString &query, TMatchMode mode
         return;
     }
     QString status = hits_.empty() ? QStringLiteral("ไม่พบ \"%1\" ในหน้าเอกสารใด").arg(query)
-                                   : QStringLiteral("พบใน %1 หน้า").arg(hits_.size());
+                                   : QStringLiteral("พบใน %1 หน้า").arg(answer.Total);
+    if (answer.Total > int(hits_.size()))
+        status += QStringLiteral(" (แสดง %1 หน้าที่พบมากที่สุด)").arg(hits_.size());
     if (answer.PagesLeft > 0)
         status += QStringLiteral(" (ผลอาจยังไม่ครบ: ยังมี %1 หน้ารออ่านข้อความ)").arg(answer.PagesLeft);
     StatusLbl->setText(status);

@@ -67,6 +67,7 @@ private:
     struct TAnswer {
         std::vector<THit> Hits;
         int PagesLeft = 0;
+        int Total = 0; // pages holding every word, of which Hits are the best
         QString Error;
     };
     void Run(QString path, QString server, QString user, QString password);

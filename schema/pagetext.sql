@@ -16,10 +16,22 @@
    PAGETERM lists every page under the keys its text holds (the first six
    characters, loose form, after every place a word may start), so a query
    looks up its words' first characters with STARTING WITH on one index.
+   PAGELOOSE holds the text in the loose form the search compares, one byte
+   a character (store/loosetext.h), so that a query checks its candidates
+   without normalising their text again; READAT says which reading of the
+   page it was made from, and a row whose READAT is not the page's (the text
+   was stored again by a program that does not write this table) is not used.
+   A page without a current row is checked by its text.
+   GEN_PAGETERM_RULES says which rules made the keys: 0 sara i, ii, ue and uee
+   kept apart (the first archives), 1 all four folded into sara ii as the
+   loose form does. The upgrade gives pages keys of the current rules from
+   their stored text, once, and then raises it.
    PAGECLAIM says which desk is reading which page, so that two desks never
    read the same page; a claim older than its lease may be taken over. */
 
 CREATE GENERATOR GEN_PAGETEXT;
+
+CREATE GENERATOR GEN_PAGETERM_RULES;
 
 CREATE TABLE PAGETEXT (
   PAGEID   INTEGER NOT NULL,
@@ -46,6 +58,15 @@ CREATE TABLE PAGETERM (
 );
 
 CREATE INDEX IX_PAGETERM_TERM ON PAGETERM (TERM);
+
+CREATE TABLE PAGELOOSE (
+  PAGEID INTEGER NOT NULL,
+  READAT TIMESTAMP,
+  LOOSE  VARCHAR(16000) CHARACTER SET OCTETS,
+  CONSTRAINT PK_PAGELOOSE PRIMARY KEY (PAGEID),
+  CONSTRAINT FK_PAGELOOSE_PAGETEXT FOREIGN KEY (PAGEID)
+    REFERENCES PAGETEXT (PAGEID) ON DELETE CASCADE
+);
 
 CREATE TABLE PAGECLAIM (
   DOCNO     INTEGER NOT NULL,

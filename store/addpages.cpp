@@ -41,9 +41,24 @@ int FindOrCreateFolder(TIBDatabase &db, const QString &cabinet, const QString &f
 
 int AddPageImage(TIBDatabase &db, int docNo, const QByteArray &bmpBytes)
 {
+    return AddPageImages(db, docNo, {bmpBytes}).front();
+}
+
+std::vector<int> AddPageImages(TIBDatabase &db, int docNo, const std::vector<QByteArray> &bmpBytes)
+{
+    std::vector<int> pageNos;
+    if (bmpBytes.empty())
+        return pageNos;
     db.Connect();
-    int pageNo = int(db.GenId(QStringLiteral("GEN_PAGENO")));
-    db.impl()->conn.Execute(QStringLiteral("INSERT INTO IMAGEFILE (DOCNO, PAGENO, IMAGES) VALUES (?, ?, ?)"),
-                            {docNo, pageNo, bmpBytes}, {false, false, true});
-    return pageNo;
+    // One generator step for them all: the last number of the block comes back.
+    int last = int(db.GenId(QStringLiteral("GEN_PAGENO"), int(bmpBytes.size())));
+    std::vector<fb::Connection::Statement> inserts;
+    for (size_t i = 0; i < bmpBytes.size(); ++i) {
+        pageNos.push_back(last - int(bmpBytes.size() - 1 - i));
+        inserts.push_back({QStringLiteral("INSERT INTO IMAGEFILE (DOCNO, PAGENO, IMAGES) VALUES (?, ?, ?)"),
+                           {docNo, pageNos.back(), bmpBytes[i]},
+                           {false, false, true}});
+    }
+    db.impl()->conn.ExecuteEach(inserts);
+    return pageNos;
 }

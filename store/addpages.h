@@ -4,6 +4,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <vector>
+
 class TIBDatabase;
 
 // The folder named `folder` in the cabinet named `cabinet`, both made when
@@ -14,3 +16,6 @@ int FindOrCreateFolder(TIBDatabase &db, const QString &cabinet, const QString &f
 // Adds a page (the bytes of a BMP file, as the page viewer stores pages) at
 // the end of folder docNo; returns its PAGENO.
 int AddPageImage(TIBDatabase &db, int docNo, const QByteArray &bmpBytes);
+// Adds several pages at the end of folder docNo in one transaction, in
+// order; returns their PAGENOs.
+std::vector<int> AddPageImages(TIBDatabase &db, int docNo, const std::vector<QByteArray> &bmpBytes);

@@ -65,10 +65,12 @@ TPageReader::TOutcome TPageReader::ReadNext(const std::atomic<bool> *stop)
 
 int TPageReader::PagesLeft(TIBDatabase &db)
 {
+    // Every page text belongs to one page image (its key and unique pair), so
+    // the pages without current text are all pages less those with it: two
+    // counts instead of a look-up of every page's text.
     auto rows = SelectRows(db,
-                     QStringLiteral("SELECT COUNT(*) FROM IMAGEFILE I LEFT JOIN PAGETEXT T "
-                                    "ON T.DOCNO = I.DOCNO AND T.PAGENO = I.PAGENO "
-                                    "WHERE T.PAGEID IS NULL OR T.STALE > 0"),
+                     QStringLiteral("SELECT (SELECT COUNT(*) FROM IMAGEFILE) - "
+                                    "(SELECT COUNT(*) FROM PAGETEXT WHERE STALE = 0) FROM RDB$DATABASE"),
                      {});
     return rows.empty() ? 0 : rows[0][0].toInt();
 }

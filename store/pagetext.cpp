@@ -1,14 +1,18 @@
 #include "store/pagetext.h"
 
+#include "ocr/normalise.h"
 #include "ocr/terms.h"
 #include "platform/db/create.h"
 #include "schema/tambraschema.h"
+#include "store/loosetext.h"
 #include "store/sqlrows.h"
 
 #include <QCryptographicHash>
 #include <QRegularExpression>
 
 namespace {
+
+constexpr int kLooseBytes = 16000; // PAGELOOSE.LOOSE: a longer text is checked by itself
 
 QString BlobText(TIBDatabase &db, const QVariant &blobId)
 {
@@ -71,6 +75,20 @@ std::vector<SchemaObject> PageTextObjects()
         objects.push_back(o);
     }
     return objects;
+}
+
+// Writes the loose form of the page that where (with its parameters) picks.
+QString KeepLoose(const QString &where)
+{
+    return QStringLiteral("MERGE INTO PAGELOOSE L USING (SELECT PAGEID, READAT FROM PAGETEXT WHERE %1) T "
+                          "ON L.PAGEID = T.PAGEID WHEN MATCHED THEN UPDATE SET READAT = T.READAT, LOOSE = ? "
+                          "WHEN NOT MATCHED THEN INSERT (PAGEID, READAT, LOOSE) VALUES (T.PAGEID, T.READAT, ?)")
+        .arg(where);
+}
+
+bool HasLooseTable(TIBDatabase &db)
+{
+    return !SelectRows(db, QStringLiteral("SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'PAGELOOSE'")).empty();
 }
 
 bool Exists(TIBDatabase &db, const SchemaObject &o) { return !SelectRows(db, o.existsQuery, {o.name}).empty(); }
@@ -171,20 +189,118 @@ bool HasPageTextTables(TIBDatabase &db)
 
 void UpgradePageTextTables(TIBDatabase &db)
 {
-    for (const SchemaObject &o : PageTextObjects())
-        if (o.existsQuery.isEmpty() || !Exists(db, o))
+    for (const SchemaObject &o : PageTextObjects()) {
+        if (!o.existsQuery.isEmpty() && Exists(db, o))
+            continue;
+        try {
             StoreConnection(db).Execute(o.statement, {});
+        } catch (const EDatabaseError &) {
+            // PAGELOOSE only makes the search faster, and GEN_PAGETERM_RULES
+            // only lets older keys be rewritten: without them (a server user
+            // may add no table) everything works as before.
+            if (o.name != QLatin1String("PAGELOOSE") && o.name != QLatin1String("GEN_PAGETERM_RULES"))
+                throw;
+        }
+    }
+    KeepLooseForms(db);
+    RewriteEarlierKeys(db);
+}
+
+int RewriteEarlierKeys(TIBDatabase &db)
+{
+    constexpr int kKeyRules = 1; // see GEN_PAGETERM_RULES in schema/pagetext.sql
+    if (SelectRows(db, QStringLiteral("SELECT 1 FROM RDB$GENERATORS WHERE RDB$GENERATOR_NAME = 'GEN_PAGETERM_RULES'"))
+            .empty())
+        return 0;
+    if (SelectRows(db, QStringLiteral("SELECT GEN_ID(GEN_PAGETERM_RULES, 0) FROM RDB$DATABASE"))[0][0].toInt() >=
+        kKeyRules)
+        return 0;
+    // A key of the first rules that differs from today's holds sara i, ue or
+    // uee (UTF-8 E0 B8 B4, B6, B7), which today's keys never hold.
+    std::vector<fb::Values> pages = SelectRows(
+        db, QStringLiteral("SELECT DISTINCT PAGEID FROM PAGETERM WHERE POSITION(x'E0B8B4' IN TERM) > 0 OR "
+                           "POSITION(x'E0B8B6' IN TERM) > 0 OR POSITION(x'E0B8B7' IN TERM) > 0"));
+    for (const fb::Values &page : pages) {
+        const int id = page[0].toInt();
+        std::vector<fb::Values> text = SelectRows(db, QStringLiteral("SELECT CONTENT FROM PAGETEXT WHERE PAGEID = ?"), {id});
+        if (text.empty())
+            continue; // deleted meanwhile
+        std::vector<fb::Connection::Statement> calls{{QStringLiteral("DELETE FROM PAGETERM WHERE PAGEID = ?"), {id}, {}}};
+        for (const QString &term : IndexTerms(BlobText(db, text[0][0]))) {
+            QByteArray key = term.toUtf8();
+            if (key.size() <= 24) // as TermRecords keeps them
+                calls.push_back({QStringLiteral("INSERT INTO PAGETERM (TERM, PAGEID) VALUES (?, ?)"), {key, id}, {}});
+        }
+        StoreConnection(db).ExecuteEach(calls);
+    }
+    StoreConnection(db).ExecuteEach(
+        {{QStringLiteral("SELECT GEN_ID(GEN_PAGETERM_RULES, %1 - GEN_ID(GEN_PAGETERM_RULES, 0)) FROM RDB$DATABASE")
+              .arg(kKeyRules),
+          {},
+          {}}});
+    return int(pages.size());
+}
+
+int KeepLooseForms(TIBDatabase &db)
+{
+    if (!HasLooseTable(db))
+        return 0;
+    constexpr int kBatch = 500;
+    int kept = 0;
+    for (int lastId = 0;;) {
+        std::vector<fb::Values> rows =
+            SelectRows(db,
+                       QStringLiteral("SELECT FIRST %1 T.PAGEID, T.READAT, T.CONTENT FROM PAGETEXT T "
+                                      "WHERE T.PAGEID > ? AND NOT EXISTS (SELECT 1 FROM PAGELOOSE L "
+                                      "WHERE L.PAGEID = T.PAGEID AND L.READAT = T.READAT) ORDER BY T.PAGEID")
+                           .arg(kBatch),
+                       {lastId});
+        if (rows.empty())
+            return kept;
+        std::vector<fb::Connection::Statement> calls;
+        for (const fb::Values &r : rows) {
+            lastId = r[0].toInt();
+            QByteArray bytes = LooseBytes(NormaliseForSearch(BlobText(db, r[2]), TMatchMode::Loose).Text);
+            if (bytes.size() <= kLooseBytes)
+                // Nothing when the page was read again meanwhile: that reading keeps its own.
+                calls.push_back({KeepLoose(QStringLiteral("PAGEID = ? AND READAT = ?")), {lastId, r[1], bytes, bytes}, {}});
+        }
+        StoreConnection(db).ExecuteEach(calls);
+        kept += int(calls.size());
+    }
 }
 
 bool StorePageText(TIBDatabase &db, int docNo, int pageNo, const QString &desk, const QString &imageSum,
                    const TOcrResult &result)
 {
-    fb::Values out = StoreConnection(db).Execute(
-        QStringLiteral("EXECUTE PROCEDURE PAGETEXT_STORE(?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-        {docNo, pageNo, desk, imageSum, result.Engine, result.Languages, result.Text.toUtf8(),
-         WordsToLines(result.Words).toUtf8(), TermRecords(IndexTerms(result.Text))},
-        {false, false, false, false, false, false, true, true, true});
-    return !out.empty() && out[0].toInt() == 1;
+    return StorePageTexts(db, desk, {{docNo, pageNo, imageSum, result}}).front();
+}
+
+std::vector<bool> StorePageTexts(TIBDatabase &db, const QString &desk, const std::vector<TReadPage> &pages)
+{
+    // An archive upgraded by a user who could not add PAGELOOSE still stores
+    // its pages; its search compares the text itself.
+    const bool loose = HasLooseTable(db);
+    std::vector<fb::Connection::Statement> calls;
+    calls.reserve(pages.size() * 2);
+    for (const TReadPage &p : pages) {
+        calls.push_back({QStringLiteral("EXECUTE PROCEDURE PAGETEXT_STORE(?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                         {p.DocNo, p.PageNo, desk, p.ImageSum, p.Result.Engine, p.Result.Languages,
+                          p.Result.Text.toUtf8(), WordsToLines(p.Result.Words).toUtf8(),
+                          TermRecords(IndexTerms(p.Result.Text))},
+                         {false, false, false, false, false, false, true, true, true}});
+        QByteArray kept = LooseBytes(NormaliseForSearch(p.Result.Text, TMatchMode::Loose).Text);
+        if (loose && kept.size() <= kLooseBytes)
+            // Nothing when the page was deleted meanwhile (the store left it alone).
+            calls.push_back({KeepLoose(QStringLiteral("DOCNO = ? AND PAGENO = ?")), {p.DocNo, p.PageNo, kept, kept}, {}});
+    }
+    std::vector<fb::Values> out = StoreConnection(db).ExecuteEach(calls);
+    std::vector<bool> stored;
+    stored.reserve(pages.size());
+    for (size_t i = 0; i < calls.size(); ++i)
+        if (calls[i].sql.startsWith(QLatin1String("EXECUTE")))
+            stored.push_back(!out[i].empty() && out[i][0].toInt() == 1);
+    return stored;
 }
 
 QString PageImageSum(const QByteArray &imageBytes)

@@ -45,8 +45,18 @@ std::vector<TOcrWord> WordsFromLines(const QString &lines);
 bool HasPageTextTables(TIBDatabase &db);
 // Adds what pagetext.sql makes and the store lacks; nothing when it has it
 // all, so it may run at every start. Raises EDatabaseError when the engine
-// refuses (a server user not allowed to change the database).
+// refuses (a server user not allowed to change the database); PAGELOOSE,
+// which only makes the search faster, is left out then. Then keeps the loose
+// form of every page whose text was stored without it (KeepLooseForms).
 void UpgradePageTextTables(TIBDatabase &db);
+// Writes the loose form the search compares (PAGELOOSE) for every page
+// whose text has no current one: text stored before the table existed, or by
+// a program that does not write it. Returns how many were written.
+int KeepLooseForms(TIBDatabase &db);
+// Gives every page whose index keys were made by the first key rules (before
+// the upper vowels of the i and ue series were folded into one) the keys of
+// today's rules from its stored text, once an archive; the number of pages.
+int RewriteEarlierKeys(TIBDatabase &db);
 
 // Stores what was read on a page in one transaction, with its index keys,
 // replacing earlier text, and releases desk's claim on it. imageSum is the
@@ -54,6 +64,18 @@ void UpgradePageTextTables(TIBDatabase &db);
 // deleted meanwhile (nothing is stored then).
 bool StorePageText(TIBDatabase &db, int docNo, int pageNo, const QString &desk, const QString &imageSum,
                    const TOcrResult &result);
+
+// What was read on one page, for storing several pages at once.
+struct TReadPage {
+    int DocNo = 0;
+    int PageNo = 0;
+    QString ImageSum;
+    TOcrResult Result;
+};
+// Stores the text of every page as StorePageText does, all in one
+// transaction (a bulk load commits once instead of once a page); for each
+// page whether it was stored. Nothing is stored when the engine refuses one.
+std::vector<bool> StorePageTexts(TIBDatabase &db, const QString &desk, const std::vector<TReadPage> &pages);
 
 // SHA-1 of a page's image bytes, in hex, as IMAGESUM holds it.
 QString PageImageSum(const QByteArray &imageBytes);

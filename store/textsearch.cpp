@@ -1,11 +1,14 @@
 #include "store/textsearch.h"
 
 #include "ocr/terms.h"
+#include "store/loosetext.h"
 #include "store/sqlrows.h"
 
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <iterator>
+#include <map>
 #include <optional>
 #include <set>
 
@@ -110,6 +113,120 @@ bool Check(const QString &content, const std::vector<QueryWord> &words, TMatchMo
     return true;
 }
 
+
+bool HasTable(TIBDatabase &db, const char *name)
+{
+    return !SelectRows(db, QStringLiteral("SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = ?"),
+                       {QString::fromLatin1(name)})
+                .empty();
+}
+
+// Runs sql (one "%1" for the marks) for ids, a hundred at a time: one
+// prepared statement for every batch, unused marks left null.
+template <class Row>
+void ForBatches(TIBDatabase &db, const QString &sql, const std::vector<int> &ids, Row row,
+                const std::vector<QVariant> &more = {})
+{
+    constexpr size_t kBatch = 100;
+    const QString marks = QStringLiteral("?") + QStringLiteral(",?").repeated(int(kBatch - 1));
+    for (size_t at = 0; at < ids.size(); at += kBatch) {
+        size_t n = std::min(kBatch, ids.size() - at);
+        std::vector<QVariant> params(ids.begin() + at, ids.begin() + at + n);
+        params.resize(kBatch);
+        params.insert(params.end(), more.begin(), more.end());
+        for (const fb::Values &r : SelectRows(db, sql.arg(marks), params))
+            row(r);
+    }
+}
+
+// The text of each page in ids. A page's text comes in the row itself when
+// it fits a string (most do), so a server answers in one round trip per
+// batch, not per page.
+std::map<int, QString> Contents(TIBDatabase &db, const std::vector<int> &ids)
+{
+    std::map<int, QString> texts;
+    ForBatches(db,
+               QStringLiteral("SELECT T.PAGEID, T.CONTENT, CASE WHEN CHAR_LENGTH(T.CONTENT) <= 8000 "
+                              "THEN CAST(T.CONTENT AS VARCHAR(8000) CHARACTER SET UTF8) END "
+                              "FROM PAGETEXT T WHERE T.PAGEID IN (%1)"),
+               ids, [&](const fb::Values &r) {
+                   texts[r[0].toInt()] = !r[2].isNull() ? r[2].toString()
+                                         : r[1].isNull() ? QString()
+                                                         : QString::fromUtf8(db.impl()->conn.ReadBlob(r[1].toByteArray()));
+               });
+    return texts;
+}
+
+// The query's words in the stored loose form of the pages; nothing when the
+// pages' own text must be compared (the exact mode, or a character that form
+// does not keep).
+std::optional<std::vector<QByteArray>> LooseWords(const std::vector<QueryWord> &words, TMatchMode mode)
+{
+    if (mode != TMatchMode::Loose)
+        return std::nullopt;
+    std::vector<QByteArray> out;
+    for (const QueryWord &w : words) {
+        std::optional<QByteArray> b = LooseQueryBytes(w.normal);
+        if (!b)
+            return std::nullopt;
+        out.push_back(*b);
+    }
+    return out;
+}
+
+// The score of a page by its stored loose form (what Check counts); 0 when a
+// word is missing.
+int LooseScore(const QByteArray &page, const std::vector<QByteArray> &words)
+{
+    int score = 0;
+    for (const QByteArray &w : words) {
+        int n = CountLoose(page, w);
+        if (n == 0)
+            return 0;
+        score += n;
+    }
+    return score;
+}
+
+// Where each page in ids is in its folder (1 for the first page).
+void NumberInFolder(TIBDatabase &db, std::vector<std::pair<int, TSearchHit>> &hits)
+{
+    std::vector<int> ids;
+    for (const auto &h : hits)
+        ids.push_back(h.first);
+    std::map<int, int> numbers;
+    ForBatches(db,
+               QStringLiteral("SELECT T.PAGEID, (SELECT COUNT(*) FROM IMAGEFILE I "
+                              "WHERE I.DOCNO = T.DOCNO AND I.PAGENO <= T.PAGENO) FROM PAGETEXT T WHERE T.PAGEID IN (%1)"),
+               ids, [&](const fb::Values &r) { numbers[r[0].toInt()] = r[1].toInt(); });
+    for (auto &[id, hit] : hits)
+        hit.PageInFolder = numbers[id];
+}
+
+// Best pages first (most occurrences), then by cabinet and folder, then by
+// what last gives: the number in the folder, or PAGENO before the pages are
+// numbered (within one folder that is the same order).
+template <class Last> bool Ranks(const TSearchHit &a, const TSearchHit &b, Last last)
+{
+    if (a.Score != b.Score)
+        return a.Score > b.Score;
+    if (a.Cabinet != b.Cabinet)
+        return a.Cabinet < b.Cabinet;
+    if (a.Folder != b.Folder)
+        return a.Folder < b.Folder;
+    return last(a) < last(b);
+}
+
+bool BetterByPageNo(const TSearchHit &a, const TSearchHit &b)
+{
+    return Ranks(a, b, [](const TSearchHit &h) { return h.PageNo; });
+}
+
+bool Better(const TSearchHit &a, const TSearchHit &b)
+{
+    return Ranks(a, b, [](const TSearchHit &h) { return h.PageInFolder; });
+}
+
 } // namespace
 
 QString Snippet(const QString &text, int begin, int end, int context)
@@ -135,9 +252,11 @@ QString Snippet(const QString &text, int begin, int end, int context)
     return s;
 }
 
-std::vector<TSearchHit> SearchPageText(TIBDatabase &db, const QString &query, TMatchMode mode)
+std::vector<TSearchHit> SearchPageText(TIBDatabase &db, const QString &query, TMatchMode mode, int limit, int *total)
 {
-    if (SelectRows(db, QStringLiteral("SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'PAGETERM'"), {}).empty())
+    if (total)
+        *total = 0;
+    if (!HasTable(db, "PAGETERM"))
         throw EDatabaseError("Search is unavailable: this archive has no page text yet "
                              "(borvane-admin upgrade adds it)");
     std::vector<QueryWord> words = QueryWords(query, mode);
@@ -145,47 +264,104 @@ std::vector<TSearchHit> SearchPageText(TIBDatabase &db, const QString &query, TM
     if (words.empty())
         return hits;
     std::set<int> candidates = Candidates(db, words);
-    std::vector<int> ids(candidates.begin(), candidates.end());
-    constexpr size_t kBatch = 100;
-    for (size_t at = 0; at < ids.size(); at += kBatch) {
-        size_t n = std::min(kBatch, ids.size() - at);
-        std::vector<QVariant> params(ids.begin() + at, ids.begin() + at + n);
-        params.resize(kBatch); // one prepared statement for every batch: unused marks stay null
-        QString marks = QStringLiteral("?") + QStringLiteral(",?").repeated(int(kBatch - 1));
-        for (const fb::Values &r : SelectRows(
-                 db,
-                 // A page's text comes in the row itself when it fits a string (most
-                 // do), so a server answers in one round trip per batch, not per page.
-                 QStringLiteral("SELECT T.DOCNO, T.PAGENO, T.CONTENT, G.DESCRIPT, D.DESCRIPT, "
-                                "(SELECT COUNT(*) FROM IMAGEFILE I WHERE I.DOCNO = T.DOCNO AND I.PAGENO <= T.PAGENO), "
-                                "CASE WHEN CHAR_LENGTH(T.CONTENT) <= 8000 "
-                                "THEN CAST(T.CONTENT AS VARCHAR(8000) CHARACTER SET UTF8) END "
-                                "FROM PAGETEXT T JOIN DOCUMENT D ON D.DOCNO = T.DOCNO "
-                                "JOIN GROUPFILE G ON G.GROUPID = D.GROUPID WHERE T.PAGEID IN (%1)")
-                     .arg(marks),
-                 params)) {
-            TSearchHit hit;
-            hit.DocNo = r[0].toInt();
-            hit.PageNo = r[1].toInt();
-            QString content = !r[6].isNull() ? r[6].toString()
-                              : r[2].isNull()  ? QString()
-                                               : QString::fromUtf8(db.impl()->conn.ReadBlob(r[2].toByteArray()));
-            if (!Check(content, words, mode, hit))
-                continue;
-            hit.Cabinet = r[3].toString();
-            hit.Folder = r[4].toString();
-            hit.PageInFolder = r[5].toInt();
-            hits.push_back(std::move(hit));
+    // First where each candidate is and, when the page's loose form is kept
+    // and current, whether it holds every word and how often: no page text
+    // is read or normalised for that.
+    std::optional<std::vector<QByteArray>> loose = LooseWords(words, mode);
+    const bool kept = loose && HasTable(db, "PAGELOOSE");
+    std::map<int, TSearchHit> found; // PAGEID: a hit still without its snippet
+    std::vector<int> unchecked;      // the candidates to check by their text
+    // The engine passes on only the kept forms that hold every word's bytes
+    // (CONTAINING may also pass more, never less); CountLoose decides.
+    QString holds;
+    std::vector<QVariant> wordBytes;
+    if (kept)
+        for (const QByteArray &w : *loose) {
+            holds += QStringLiteral(" AND L.LOOSE CONTAINING ?");
+            wordBytes.push_back(w);
         }
+    ForBatches(
+        db,
+        kept ? QStringLiteral("SELECT T.PAGEID, L.LOOSE FROM PAGETEXT T "
+                              "LEFT JOIN PAGELOOSE L ON L.PAGEID = T.PAGEID AND L.READAT = T.READAT "
+                              "WHERE T.PAGEID IN (%1) AND (L.LOOSE IS NULL OR (1 = 1%2))")
+                   .arg(QStringLiteral("%1"), holds)
+             : QStringLiteral("SELECT T.PAGEID, CAST(NULL AS VARCHAR(1) CHARACTER SET OCTETS) "
+                              "FROM PAGETEXT T WHERE T.PAGEID IN (%1)"),
+        std::vector<int>(candidates.begin(), candidates.end()),
+        [&](const fb::Values &r) {
+            TSearchHit hit;
+            if (r[1].isNull())
+                unchecked.push_back(r[0].toInt());
+            else if ((hit.Score = LooseScore(r[1].toByteArray(), *loose)) == 0)
+                return;
+            found.emplace(r[0].toInt(), std::move(hit));
+        },
+        wordBytes);
+    // Then where the pages that may be hits are (one deleted meanwhile is
+    // no hit).
+    std::vector<int> maybe;
+    for (const auto &f : found)
+        maybe.push_back(f.first);
+    std::set<int> located;
+    ForBatches(db,
+               QStringLiteral("SELECT T.PAGEID, T.DOCNO, T.PAGENO, G.DESCRIPT, D.DESCRIPT FROM PAGETEXT T "
+                              "JOIN DOCUMENT D ON D.DOCNO = T.DOCNO JOIN GROUPFILE G ON G.GROUPID = D.GROUPID "
+                              "WHERE T.PAGEID IN (%1)"),
+               maybe, [&](const fb::Values &r) {
+                   TSearchHit &hit = found[r[0].toInt()];
+                   hit.DocNo = r[1].toInt();
+                   hit.PageNo = r[2].toInt();
+                   hit.Cabinet = r[3].toString();
+                   hit.Folder = r[4].toString();
+                   located.insert(r[0].toInt());
+               });
+    for (int id : maybe)
+        if (!located.count(id)) {
+            found.erase(id);
+            unchecked.erase(std::remove(unchecked.begin(), unchecked.end(), id), unchecked.end());
+        }
+    std::map<int, QString> texts = Contents(db, unchecked);
+    for (int id : unchecked) {
+        auto it = found.find(id);
+        if (!Check(texts[id], words, mode, it->second))
+            found.erase(it);
     }
-    std::sort(hits.begin(), hits.end(), [](const TSearchHit &a, const TSearchHit &b) {
-        if (a.Score != b.Score)
-            return a.Score > b.Score;
-        if (a.Cabinet != b.Cabinet)
-            return a.Cabinet < b.Cabinet;
-        if (a.Folder != b.Folder)
-            return a.Folder < b.Folder;
-        return a.PageInFolder < b.PageInFolder;
-    });
+    const std::set<int> withSnippet(unchecked.begin(), unchecked.end());
+    std::vector<std::pair<int, TSearchHit>> ranked(std::make_move_iterator(found.begin()),
+                                                   std::make_move_iterator(found.end()));
+    std::sort(ranked.begin(), ranked.end(),
+              [](const auto &a, const auto &b) { return BetterByPageNo(a.second, b.second); });
+    if (total)
+        *total = int(ranked.size());
+    if (limit > 0 && int(ranked.size()) > limit) {
+        // Pages of two folders of the same name in one cabinet interleave by
+        // their number in the folder: keep all that tie with the last one.
+        size_t keep = size_t(limit);
+        const TSearchHit &last = ranked[keep - 1].second;
+        while (keep < ranked.size() && ranked[keep].second.Score == last.Score &&
+               ranked[keep].second.Cabinet == last.Cabinet && ranked[keep].second.Folder == last.Folder)
+            ++keep;
+        ranked.resize(keep);
+    }
+    NumberInFolder(db, ranked);
+    std::stable_sort(ranked.begin(), ranked.end(), [](const auto &a, const auto &b) { return Better(a.second, b.second); });
+    if (limit > 0 && int(ranked.size()) > limit)
+        ranked.resize(size_t(limit));
+    // Then the snippets of the pages given back, from their text.
+    std::vector<int> needText;
+    for (const auto &[id, hit] : ranked)
+        if (!withSnippet.count(id))
+            needText.push_back(id);
+    texts = Contents(db, needText);
+    hits.reserve(ranked.size());
+    for (auto &[id, hit] : ranked) {
+        if (!withSnippet.count(id)) {
+            int score = hit.Score;
+            Check(texts[id], words, mode, hit);
+            hit.Score = score;
+        }
+        hits.push_back(std::move(hit));
+    }
     return hits;
 }

@@ -9,7 +9,8 @@
 // normalise.h) in the mode asked for: by default tone marks and the other
 // Thai diacritics are ignored, TMatchMode::Exact keeps them. A word matches
 // anywhere it begins a word of the page; candidates come from the PAGETERM
-// index and are checked against the page's whole text.
+// index and are checked against the page's whole text (its loose form kept
+// in PAGELOOSE when the search ignores tone marks).
 #include "ocr/normalise.h"
 
 #include <QString>
@@ -29,9 +30,13 @@ struct TSearchHit {
 };
 
 // Best pages first (most occurrences), then by cabinet, folder and page.
-// Raises EDatabaseError "Search is unavailable ..." when the store has no
-// page text tables yet.
-std::vector<TSearchHit> SearchPageText(TIBDatabase &db, const QString &query, TMatchMode mode = TMatchMode::Loose);
+// With limit > 0 only the first limit of them come back (a common word may be
+// on thousands of pages: fetching their snippets is what takes the time);
+// total, when given, receives how many pages hold every word. Raises
+// EDatabaseError "Search is unavailable ..." when the store has no page text
+// tables yet.
+std::vector<TSearchHit> SearchPageText(TIBDatabase &db, const QString &query, TMatchMode mode = TMatchMode::Loose,
+                                       int limit = 0, int *total = nullptr);
 
 // The snippet for a hit at [begin, end) of text: about `context` characters
 // either side, cut at white space where it can be, "…" where text goes on,

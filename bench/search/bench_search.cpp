@@ -1,25 +1,27 @@
 // Search speed at archive scale: PAGES pages of made-up Thai office text
-// (no OCR: the text rows are stored as the reader stores them), then ten
-// different two-word Thai queries, timed on the embedded engine and through a
-// Firebird server of the benchmark's own; and the time to store one page's
-// text and index rows with forced writes on, as an archive runs.
+// (no OCR: the text rows are stored through the store's own calls, as the
+// reader stores them), then ten different two-word Thai queries, timed on the
+// embedded engine and through a Firebird server; and the time to store one
+// page's text and index rows with forced writes on, as an archive runs.
 //
-//   bench_search FOLDER [PAGES]     FOLDER/TAMBRA.GDB is made when missing
+//   bench_search FOLDER [PAGES [SERVER PASSWORD]]
 //
-// The archive is filled in stages (a tenth, three tenths, six tenths, all)
-// and the embedded queries are timed after each, so the growth shows.
+// FOLDER/TAMBRA.GDB is made when missing and measured as it is otherwise (the
+// same seed makes the same pages, so the same queries). SERVER is the
+// "127.0.0.1/PORT" of a running Firebird server (bench/server.sh) that may
+// open the file by its path with SYSDBA and PASSWORD.
 #include "bench/ocr/thaitext.h"
+#include "bench/search/fillarchive.h"
 #include "platform/db/database.h"
 #include "store/addpages.h"
-#include "store/createstore.h"
+#include "store/pagereader.h"
 #include "store/pagetext.h"
+#include "store/sqlrows.h"
 #include "store/textsearch.h"
-#include "tests/server/firebirdserver.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QProcess>
 
 #include <algorithm>
 #include <cstdio>
@@ -33,30 +35,46 @@ double Median(std::vector<double> v)
     return v.empty() ? 0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
 
-void Gfix(const QString &path, const char *mode)
-{
-    QProcess::execute(QStringLiteral("gfix"), {QStringLiteral("-write"), QString::fromLatin1(mode),
-                                               QStringLiteral("-user"), QStringLiteral("SYSDBA"), path});
-}
+// The best pages a list shows first (the search window's page of results).
+constexpr int kShown = 200;
 
-TOcrResult Result(const TMadeUpPage &page)
+// Each query timed once after one warm-up query not among them: every hit
+// with its snippet (limit 0, what `borvane-admin search` prints), or the best
+// limit pages and how many there are; with pagesLeft also the count of pages
+// still to read, which the search window shows beside its results. counts
+// gets how many pages each found.
+std::vector<double> TimeQueries(TIBDatabase &db, const std::vector<QString> &queries, std::vector<size_t> *counts,
+                                int limit = 0, bool pagesLeft = false)
 {
-    return {page.Lines.join(QLatin1Char('\n')), {}, QStringLiteral("bench"), QStringLiteral("tha+eng")};
-}
-
-std::vector<double> TimeQueries(TIBDatabase &db, const std::vector<QString> &queries, std::vector<size_t> *counts)
-{
-    SearchPageText(db, QString::fromUtf8("สำนักงาน ประชุม")); // warm-up: a query not among the ten
+    SearchPageText(db, QString::fromUtf8("สำนักงาน ประชุม"), TMatchMode::Loose, limit);
     std::vector<double> ms;
     for (const QString &q : queries) {
         QElapsedTimer t;
         t.start();
-        size_t n = SearchPageText(db, q).size();
+        int total = 0;
+        SearchPageText(db, q, TMatchMode::Loose, limit, &total);
+        if (pagesLeft)
+            TPageReader::PagesLeft(db);
         ms.push_back(t.nsecsElapsed() / 1e6);
         if (counts)
-            counts->push_back(n);
+            counts->push_back(size_t(total));
     }
     return ms;
+}
+
+void Print(const char *what, const std::vector<double> &ms, const std::vector<size_t> *counts = nullptr)
+{
+    std::printf("%s: median %.1f ms over %zu queries (", what, Median(ms), ms.size());
+    for (double m : ms)
+        std::printf(" %.0f", m);
+    std::printf(" ms)");
+    if (counts) {
+        std::printf("; pages found:");
+        for (size_t n : *counts)
+            std::printf(" %zu", n);
+    }
+    std::printf("\n");
+    std::fflush(stdout);
 }
 
 } // namespace
@@ -65,96 +83,89 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     if (argc < 2) {
-        std::fprintf(stderr, "usage: bench_search FOLDER [PAGES]\n");
+        std::fprintf(stderr, "usage: bench_search FOLDER [PAGES [SERVER PASSWORD]]\n");
         return 2;
     }
     const QString path = QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath() + QStringLiteral("/TAMBRA.GDB");
     const int pages = argc > 2 ? std::atoi(argv[2]) : 100000;
     std::mt19937 random(25);
     std::vector<QString> queries; // a person named on a stored page: first name and surname
-    TIBDatabase db;
-    db.Path = path;
-    // An archive this made before is measured again without filling: the
-    // same seed makes the same pages, so the queries are found again.
-    const bool filled = QFileInfo::exists(path);
-    if (!filled) {
-        CreateFilingStore(db);
-        db.Disconnect();
-        Gfix(path, "async"); // filling is not the figure: no flush per page
-    }
-    QElapsedTimer fill;
-    fill.start();
-    int doc = 0, stored = 0;
-    for (int stage : {pages / 10, 3 * pages / 10, 6 * pages / 10, pages}) {
-        for (; stored < stage; ++stored) {
-            if (filled) {
-                TMadeUpPage page = MakeThaiPage(random);
-                if (stored % (pages / 10) == 7)
-                    queries.push_back(page.People.value(0, page.ContentWords.value(0)));
-                continue;
-            }
-            if (stored % 100 == 0)
-                doc = FindOrCreateFolder(db, QStringLiteral("ตู้ %1").arg(stored / 10000 + 1),
-                                         QStringLiteral("แฟ้ม %1").arg(stored / 100 + 1));
+    if (QFileInfo::exists(path)) {
+        // An archive this made before is measured again without filling: the
+        // same seed makes the same pages, so the queries are found again.
+        for (int stored = 0; stored < pages; ++stored) {
             TMadeUpPage page = MakeThaiPage(random);
-            if (stored % (pages / 10) == 7)
-                queries.push_back(page.People.value(0, page.ContentWords.value(0)));
-            int pageNo = AddPageImage(db, doc, QByteArray("BM"));
-            StorePageText(db, doc, pageNo, QStringLiteral("bench"), QString(), Result(page));
+            NoteQuery(stored, pages, page, queries);
         }
-        if (filled && stored < pages)
-            continue;
-        std::vector<size_t> counts;
-        double ms = Median(TimeQueries(db, queries, &counts));
-        std::printf("%d pages (filled in %.0f s): embedded median %.1f ms over %zu two-word queries; pages found:",
-                    stored, fill.elapsed() / 1000.0, ms, queries.size());
-        for (size_t n : counts)
-            std::printf(" %zu", n);
-        std::printf("\n");
-        std::fflush(stdout);
+        std::printf("archive of %d pages made before: %s\n", pages, qPrintable(path));
+    } else {
+        FillArchive(path, pages, random, queries);
     }
-    db.Disconnect();
-    if (!filled)
-        Gfix(path, "sync");
     for (size_t i = 0; i < queries.size(); ++i)
         std::printf("  query %zu: %s\n", i + 1, qPrintable(queries[i]));
+    TIBDatabase db;
+    db.Path = path;
+    if (!HasPageTextTables(db)) {
+        // An archive made before the page text tables it lacks: upgraded as
+        // a user's archive is, which keeps the loose form of every page.
+        QElapsedTimer t;
+        t.start();
+        UpgradePageTextTables(db);
+        std::printf("upgraded in %.1f s\n", t.elapsed() / 1000.0);
+    }
+    std::vector<size_t> counts;
+    Print("embedded, every hit", TimeQueries(db, queries, &counts), &counts);
+    Print("embedded, best 200 and the count", TimeQueries(db, queries, nullptr, kShown));
+    // What the search window waits for once typing pauses: its worker's
+    // search for the best pages, and the count of pages still to read.
+    Print("search window's answer (best 200, count, pages left to read)", TimeQueries(db, queries, nullptr, kShown, true));
 
     // Storing one more page's text and index rows, forced writes on as an
     // archive runs; and a transaction that writes one row, the floor this
-    // disk sets for any write.
-    std::vector<double> store, empty;
-    doc = FindOrCreateFolder(db, QStringLiteral("ตู้ วัด"), QStringLiteral("แฟ้ม วัด"));
+    // disk sets for any write. The measured pages are taken out again, so a
+    // kept archive stays as it was made.
+    // The pages the engine writes for it are counted too: with forced writes
+    // each is one synchronous write.
+    std::vector<double> store, empty, written;
+    auto pagesWritten = [&db] {
+        return SelectRows(db, QStringLiteral("SELECT S.MON$PAGE_WRITES FROM MON$IO_STATS S JOIN MON$ATTACHMENTS A "
+                                             "ON A.MON$STAT_ID = S.MON$STAT_ID "
+                                             "WHERE A.MON$ATTACHMENT_ID = CURRENT_CONNECTION"))
+            .front()[0]
+            .toDouble();
+    };
+    int doc = FindOrCreateFolder(db, QStringLiteral("ตู้ วัด"), QStringLiteral("แฟ้ม วัด"));
     for (int i = 0; i < 20; ++i) {
         TMadeUpPage page = MakeThaiPage(random);
         int pageNo = AddPageImage(db, doc, QByteArray("BM"));
+        double before = pagesWritten();
         QElapsedTimer t;
         t.start();
-        StorePageText(db, doc, pageNo, QStringLiteral("bench"), QString(), Result(page));
+        StorePageText(db, doc, pageNo, QStringLiteral("bench"), QString(), ReadResult(page));
         store.push_back(t.nsecsElapsed() / 1e6);
+        written.push_back(pagesWritten() - before);
         t.restart();
         db.ExecuteImmediate(QStringLiteral("UPDATE PAGETEXT SET STALE = STALE WHERE PAGEID = 1"));
         empty.push_back(t.nsecsElapsed() / 1e6);
     }
-    std::printf("store one page's text and index rows (forced writes): median %.1f ms, max %.1f ms (20 pages); "
-                "a transaction writing one row: median %.1f ms\n",
-                Median(store), *std::max_element(store.begin(), store.end()), Median(empty));
-    std::vector<size_t> counts;
-    std::printf("embedded (forced writes): median %.1f ms\n", Median(TimeQueries(db, queries, &counts)));
+    db.ExecuteImmediate(QStringLiteral("DELETE FROM IMAGEFILE WHERE DOCNO = %1").arg(doc));
+    db.ExecuteImmediate(QStringLiteral("DELETE FROM DOCUMENT WHERE DOCNO = %1").arg(doc));
+    std::printf("store one page's text and index rows (forced writes): median %.1f ms, max %.1f ms (20 pages), "
+                "median %.0f database pages written; a transaction writing one row: median %.1f ms\n",
+                Median(store), *std::max_element(store.begin(), store.end()), Median(written), Median(empty));
     db.Disconnect();
 
-    QString why;
-    if (!PrivateFirebirdServer::Available(&why)) {
-        std::printf("server: not measured (%s)\n", qPrintable(why));
+    if (argc < 5) {
+        std::printf("server: not measured (no server given)\n");
         return 0;
     }
-    PrivateFirebirdServer server;
-    server.SetAlias(QStringLiteral("bench"), path);
+    // The server (bench/server.sh) opens the same file by its path.
     TIBDatabase remote;
-    remote.Server = server.ServerName();
-    remote.Path = QStringLiteral("bench");
-    remote.Password = server.Password();
-    double served = Median(TimeQueries(remote, queries, nullptr));
+    remote.Server = QString::fromLocal8Bit(argv[3]);
+    remote.Path = path;
+    remote.Password = QString::fromLocal8Bit(argv[4]);
+    Print("server, every hit", TimeQueries(remote, queries, nullptr));
+    Print("server, best 200 and the count", TimeQueries(remote, queries, nullptr, kShown));
     remote.Disconnect();
-    std::printf("server: median %.1f ms over %zu two-word queries\n", served, queries.size());
     return 0;
 }

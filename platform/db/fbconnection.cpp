@@ -277,12 +277,13 @@ void Connection::Select(const QString &sql, const std::vector<QVariant> &params,
     unsigned outLen = Call([&](ThrowStatusWrapper *s) { return p.out->getMessageLength(s); });
     std::vector<unsigned char> outBuf(outLen + 8);
     // Offsets are looked up once: fetching many rows is the hot path.
-    std::vector<unsigned> offs(outCount), nullOffs(outCount), types(outCount), lens(outCount);
+    std::vector<unsigned> offs(outCount), nullOffs(outCount), types(outCount), lens(outCount), charSets(outCount);
     for (unsigned i = 0; i < outCount; ++i) {
         offs[i] = Call([&](ThrowStatusWrapper *s) { return p.out->getOffset(s, i); });
         nullOffs[i] = Call([&](ThrowStatusWrapper *s) { return p.out->getNullOffset(s, i); });
         types[i] = Call([&](ThrowStatusWrapper *s) { return p.out->getType(s, i); }) & ~1u;
         lens[i] = Call([&](ThrowStatusWrapper *s) { return p.out->getLength(s, i); });
+        charSets[i] = Call([&](ThrowStatusWrapper *s) { return p.out->getCharSet(s, i); });
     }
     IResultSet *rs =
         Call([&](ThrowStatusWrapper *s) { return p.stmt->openCursor(s, tx.tra, p.in, inBuf.data(), p.out, 0); });
@@ -293,7 +294,7 @@ void Connection::Select(const QString &sql, const std::vector<QVariant> &params,
             for (unsigned i = 0; i < outCount; ++i) {
                 short nullInd;
                 std::memcpy(&nullInd, outBuf.data() + nullOffs[i], sizeof nullInd);
-                v[i] = DecodeValue(types[i], lens[i], outBuf.data() + offs[i], nullInd);
+                v[i] = DecodeValue(types[i], lens[i], outBuf.data() + offs[i], nullInd, charSets[i]);
             }
             rows->push_back(std::move(v));
         }
@@ -320,16 +321,15 @@ std::unique_ptr<EditTransaction> Connection::BeginEdit()
     return std::unique_ptr<EditTransaction>(new EditTransaction(tra));
 }
 
-Values Connection::Execute(const QString &sql, const std::vector<QVariant> &params, const std::vector<bool> &isBlobData,
-                           std::unique_ptr<EditTransaction> edit, uint64_t *affected)
+Values Connection::Run(const QString &sql, const std::vector<QVariant> &params, const std::vector<bool> &isBlobData,
+                       ITransaction *tra, uint64_t *affected)
 {
-    Transaction tx(edit ? std::exchange(edit->tra_, nullptr) : Start(false));
-    Prepared &p = Prepare(sql, tx.tra);
+    Prepared &p = Prepare(sql, tra);
     unsigned inLen = Call([&](ThrowStatusWrapper *s) { return p.in->getMessageLength(s); });
     std::vector<unsigned char> inBuf(inLen + 8);
     unsigned inCount = Call([&](ThrowStatusWrapper *s) { return p.in->getCount(s); });
     for (unsigned i = 0; i < inCount; ++i)
-        PutParam(tx.tra, att_, p.in, i, inBuf.data(), i < params.size() ? params[i] : QVariant(),
+        PutParam(tra, att_, p.in, i, inBuf.data(), i < params.size() ? params[i] : QVariant(),
                  i < isBlobData.size() && isBlobData[i]);
     unsigned outCount = Call([&](ThrowStatusWrapper *s) { return p.out->getCount(s); });
     unsigned outLen = Call([&](ThrowStatusWrapper *s) { return p.out->getMessageLength(s); });
@@ -338,7 +338,7 @@ Values Connection::Execute(const QString &sql, const std::vector<QVariant> &para
     unsigned type = Call([&](ThrowStatusWrapper *s) { return p.stmt->getType(s); });
     if (type == isc_info_sql_stmt_select) {
         IResultSet *rs =
-            Call([&](ThrowStatusWrapper *s) { return p.stmt->openCursor(s, tx.tra, p.in, inBuf.data(), p.out, 0); });
+            Call([&](ThrowStatusWrapper *s) { return p.stmt->openCursor(s, tra, p.in, inBuf.data(), p.out, 0); });
         try {
             if (Call([&](ThrowStatusWrapper *s) { return rs->fetchNext(s, outBuf.data()); }) == IStatus::RESULT_OK)
                 for (unsigned i = 0; i < outCount; ++i)
@@ -350,16 +350,34 @@ Values Connection::Execute(const QString &sql, const std::vector<QVariant> &para
         }
     } else {
         Call([&](ThrowStatusWrapper *s) {
-            p.stmt->execute(s, tx.tra, p.in, inBuf.data(), outCount ? p.out : nullptr,
-                            outCount ? outBuf.data() : nullptr);
+            p.stmt->execute(s, tra, p.in, inBuf.data(), outCount ? p.out : nullptr, outCount ? outBuf.data() : nullptr);
         });
         for (unsigned i = 0; i < outCount; ++i)
             result.push_back(GetValue(p.out, i, outBuf.data()));
     }
     if (affected)
         *affected = Call([&](ThrowStatusWrapper *s) { return p.stmt->getAffectedRecords(s); });
+    return result;
+}
+
+Values Connection::Execute(const QString &sql, const std::vector<QVariant> &params, const std::vector<bool> &isBlobData,
+                           std::unique_ptr<EditTransaction> edit, uint64_t *affected)
+{
+    Transaction tx(edit ? std::exchange(edit->tra_, nullptr) : Start(false));
+    Values result = Run(sql, params, isBlobData, tx.tra, affected);
     tx.Commit();
     return result;
+}
+
+std::vector<Values> Connection::ExecuteEach(const std::vector<Statement> &statements)
+{
+    Transaction tx(Start(false));
+    std::vector<Values> results;
+    results.reserve(statements.size());
+    for (const Statement &st : statements)
+        results.push_back(Run(st.sql, st.params, st.isBlobData, tx.tra, nullptr));
+    tx.Commit();
+    return results;
 }
 
 namespace {

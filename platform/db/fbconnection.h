@@ -87,6 +87,15 @@ public:
     // spent then); affected receives the number of rows the statement changed.
     Values Execute(const QString &sql, const std::vector<QVariant> &params, const std::vector<bool> &isBlobData = {},
                    std::unique_ptr<EditTransaction> edit = {}, uint64_t *affected = nullptr);
+    // One statement to run, with its parameters as Execute takes them.
+    struct Statement {
+        QString sql;
+        std::vector<QVariant> params;
+        std::vector<bool> isBlobData;
+    };
+    // Runs the statements in order in one transaction, committed after the
+    // last (nothing is kept when one fails); the row each returned, in order.
+    std::vector<Values> ExecuteEach(const std::vector<Statement> &statements);
     std::unique_ptr<EditTransaction> BeginEdit();
     QByteArray ReadBlob(const QByteArray &blobId);
     // The stored length of a blob, asked of the engine without reading it.
@@ -97,6 +106,8 @@ public:
 private:
     struct Prepared;
     Prepared &Prepare(const QString &sql, Firebird::ITransaction *tra);
+    Values Run(const QString &sql, const std::vector<QVariant> &params, const std::vector<bool> &isBlobData,
+               Firebird::ITransaction *tra, uint64_t *affected);
     Firebird::ITransaction *Start(bool readOnly);
     Firebird::IAttachment *att_ = nullptr;
     int64_t blobsRead_ = 0;

@@ -97,7 +97,7 @@ void PutParam(ITransaction *tra, IAttachment *att, IMessageMetadata *meta, unsig
     }
     case SQL_TEXT:
     case SQL_VARYING: {
-        QByteArray bytes = v.toString().toUtf8();
+        QByteArray bytes = v.typeId() == QMetaType::QByteArray ? v.toByteArray() : v.toString().toUtf8();
         if (static_cast<unsigned>(bytes.size()) > length)
             throw EDatabaseError("String too long for its column");
         if (type == SQL_VARYING) {
@@ -154,10 +154,15 @@ template <typename T> T Unaligned(const unsigned char *data)
 
 } // namespace
 
-QVariant DecodeValue(unsigned type, unsigned length, const unsigned char *data, short nullInd)
+QVariant DecodeValue(unsigned type, unsigned length, const unsigned char *data, short nullInd, unsigned charSet)
 {
     if (nullInd)
         return QVariant();
+    constexpr unsigned kOctets = 1;
+    if (charSet == kOctets && type == SQL_VARYING)
+        return QByteArray(reinterpret_cast<const char *>(data + sizeof(uint16_t)), Unaligned<uint16_t>(data));
+    if (charSet == kOctets && type == SQL_TEXT)
+        return QByteArray(reinterpret_cast<const char *>(data), length);
     switch (type) {
     case SQL_SHORT: return QVariant(static_cast<qlonglong>(Unaligned<int16_t>(data)));
     case SQL_LONG: return QVariant(static_cast<qlonglong>(Unaligned<int32_t>(data)));
@@ -190,7 +195,8 @@ QVariant GetValue(IMessageMetadata *meta, unsigned i, const unsigned char *buf)
     const unsigned char *data = buf + Call([&](ThrowStatusWrapper *s) { return meta->getOffset(s, i); });
     unsigned type = Call([&](ThrowStatusWrapper *s) { return meta->getType(s, i); }) & ~1u;
     unsigned length = Call([&](ThrowStatusWrapper *s) { return meta->getLength(s, i); });
-    return DecodeValue(type, length, data, nullInd);
+    unsigned charSet = Call([&](ThrowStatusWrapper *s) { return meta->getCharSet(s, i); });
+    return DecodeValue(type, length, data, nullInd, charSet);
 }
 
 } // namespace fb

@@ -194,6 +194,33 @@ TEST_F(TextSearchTest, ResultsBestFirstWithCountsModesAndNoHit)
     EXPECT_TRUE(SnippetShown(0).contains(QStringLiteral(">กรุงเทพ</b>มหานคร"))) << SnippetShown(0).toStdString();
 }
 
+// A word on more pages than the list shows: the best pages are listed and
+// the status gives how many hold it in all.
+TEST_F(TextSearchTest, AWordOnManyPagesListsTheBestAndCountsThemAll)
+{
+    {
+        TIBDatabase db;
+        db.Path = folder.DatabasePath();
+        int doc = FindOrCreateFolder(db, QStringLiteral("ตู้บัญชี"), QStringLiteral("แฟ้มบัญชี"));
+        std::vector<QByteArray> images;
+        for (int i = 0; i < 205; ++i)
+            images.push_back(QByteArray("BM ledger ") + QByteArray::number(i));
+        std::vector<int> pages = AddPageImages(db, doc, images);
+        std::vector<TReadPage> read;
+        for (size_t i = 0; i < pages.size(); ++i)
+            read.push_back({doc, pages[i], PageImageSum(images[i]),
+                            ReadAs(i == 7 ? QStringLiteral("บัญชีรายวัน บัญชีรายวัน") : QStringLiteral("บัญชีรายวัน"))});
+        ASSERT_EQ(StorePageTexts(db, QStringLiteral("test"), read), std::vector<bool>(pages.size(), true));
+        db.Disconnect();
+    }
+    Search(QStringLiteral("บัญชีรายวัน"));
+    QStringList rows = Rows();
+    ASSERT_EQ(rows.size(), 200);
+    EXPECT_EQ(rows.front(), QStringLiteral("แฟ้มบัญชี:8:2")) << "the page with the word twice comes first";
+    EXPECT_TRUE(find->StatusLbl->text().startsWith(QStringLiteral("พบใน 205 หน้า (แสดง 200 หน้าที่พบมากที่สุด)")))
+        << find->StatusLbl->text().toStdString();
+}
+
 TEST_F(TextSearchTest, EnterSearchesAndAnEmptyQueryClearsTheList)
 {
     // Set without typing: no pause is timed, only Enter runs the query.

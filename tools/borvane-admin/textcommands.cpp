@@ -123,7 +123,13 @@ int Upgrade(TIBDatabase &db)
 {
     bool had = HasPageTextTables(db);
     UpgradePageTextTables(db);
-    std::printf(had ? "the archive already has the page text tables\n" : "added the page text tables\n");
+    if (had)
+        std::printf("the archive already has the page text tables\n");
+    else if (HasPageTextTables(db))
+        std::printf("added the page text tables\n");
+    else
+        std::printf("the archive has the page text tables; this user may not make the loose text that speeds "
+                    "up search\n");
     return 0;
 }
 

@@ -1,0 +1,219 @@
+// Search over stored page text in a real embedded archive, the text stored
+// without OCR: the loose form kept in PAGELOOSE gives the same hits, scores
+// and snippets as comparing the text itself, a kept form that is no longer
+// current is not used, an archive whose page text tables came before
+// PAGELOOSE is upgraded and still searched, and a limited search gives the
+// best pages and how many there are.
+#include <gtest/gtest.h>
+
+#include <QThread>
+
+#include "platform/db/connectionimpl.h"
+#include "ocr/terms.h"
+#include "platform/db/database.h"
+#include "store/addpages.h"
+#include "store/pagetext.h"
+#include "store/sqlrows.h"
+#include "store/textsearch.h"
+#include "tests/support/tempdb.h"
+
+namespace {
+
+TOcrResult Read(const char *text)
+{
+    return {QString::fromUtf8(text), {}, QStringLiteral("test"), QStringLiteral("tha+eng")};
+}
+
+// cabinet/folder/page (score): snippet, one line a hit, best first.
+QStringList Found(TIBDatabase &db, const QString &query, TMatchMode mode = TMatchMode::Loose)
+{
+    QStringList out;
+    for (const TSearchHit &h : SearchPageText(db, query, mode))
+        out << QStringLiteral("%1/%2/%3 (%4): %5")
+                   .arg(h.Cabinet, h.Folder)
+                   .arg(h.PageInFolder)
+                   .arg(h.Score)
+                   .arg(h.Snippet);
+    return out;
+}
+
+int Count(TIBDatabase &db, const QString &sql)
+{
+    TIBQuery q(&db);
+    q.SelectSQL = sql;
+    q.Open();
+    return int(q.Fields()[0]->AsInteger());
+}
+
+class TextSearch : public ::testing::Test {
+protected:
+    void SetUp() override { db.Path = folder.DatabasePath(); }
+    void TearDown() override { db.Disconnect(); }
+
+    // Stores each text as a new page of one folder; returns their PAGENOs.
+    std::vector<int> Store(const std::vector<const char *> &texts)
+    {
+        doc = FindOrCreateFolder(db, QStringLiteral("ตู้"), QStringLiteral("แฟ้ม"));
+        std::vector<int> pageNos = AddPageImages(db, doc, std::vector<QByteArray>(texts.size(), QByteArray("BM")));
+        std::vector<TReadPage> pages;
+        for (size_t i = 0; i < texts.size(); ++i)
+            pages.push_back({doc, pageNos[i], QStringLiteral("sum"), Read(texts[i])});
+        std::vector<bool> stored = StorePageTexts(db, QStringLiteral("desk"), pages);
+        EXPECT_EQ(stored, std::vector<bool>(texts.size(), true));
+        return pageNos;
+    }
+
+    TempProgramFolder folder;
+    TIBDatabase db;
+    int doc = 0;
+};
+
+// Pages that hold what the normalisation folds: tone marks, sara am written
+// as nikhahit + sara aa, zero-width and white space inside Thai, case, a
+// character outside Thai and ASCII, a vowel after the hit.
+const std::vector<const char *> kPages = {
+    "นายสมชาย ใจดี ไปจังหวัดเชียงใหม่ เชียงใหม่ เชียงใหม่",
+    "ผู้อำนวยการ กรุงเทพ\u200bมหานคร Café REPORT report",
+    "สํานักงาน เชียง ใหม่ และ นายวิชัย",
+    "นายวิชัย ทองดี “สมชาย” invoice",
+    "เชียงใหม",
+};
+
+TEST_F(TextSearch, KeptLooseFormGivesWhatTheTextItselfGives)
+{
+    Store(kPages);
+    EXPECT_EQ(Count(db, QStringLiteral("SELECT COUNT(*) FROM PAGELOOSE")), int(kPages.size()));
+    const char *queries[] = {"เชียงใหม่", "เชียงใหม", "สำนักงาน", "สํานักงาน", "กรุงเทพมหานคร", "report",
+                             "cafe", "café", "สมชาย", "วิชัย ทองดี", "วิชัย invoice", "ใจดี ลำปาง", "ผู้อำนวย", "ชีย", "วิช", "สมช"};
+    QStringList kept[2], text[2];
+    for (TMatchMode mode : {TMatchMode::Loose, TMatchMode::Exact})
+        for (const char *q : queries)
+            kept[int(mode)] << QString::fromUtf8(q) + QStringLiteral(" -> ") + Found(db, QString::fromUtf8(q), mode).join(" | ");
+    // Without the kept form every candidate is checked by its text.
+    db.ExecuteImmediate(QStringLiteral("DELETE FROM PAGELOOSE"));
+    for (TMatchMode mode : {TMatchMode::Loose, TMatchMode::Exact})
+        for (const char *q : queries)
+            text[int(mode)] << QString::fromUtf8(q) + QStringLiteral(" -> ") + Found(db, QString::fromUtf8(q), mode).join(" | ");
+    for (int m = 0; m < 2; ++m)
+        for (int i = 0; i < kept[m].size(); ++i)
+            EXPECT_EQ(kept[m][i].toStdString(), text[m][i].toStdString());
+
+    // And what those hits are.
+    struct Case {
+        const char *query;
+        QStringList pages; // cabinet/folder/page (score), best first
+    };
+    const Case cases[] = {
+        {"เชียงใหม", {"ตู้/แฟ้ม/1 (3)", "ตู้/แฟ้ม/3 (1)", "ตู้/แฟ้ม/5 (1)"}}, // spaces inside Thai ignored
+        {"สำนักงาน", {"ตู้/แฟ้ม/3 (1)"}},                                    // nikhahit + sara aa
+        {"กรุงเทพมหานคร", {"ตู้/แฟ้ม/2 (1)"}},                              // zero-width space
+        {"report", {"ตู้/แฟ้ม/2 (2)"}},
+        {"สมชาย", {"ตู้/แฟ้ม/1 (1)", "ตู้/แฟ้ม/4 (1)"}},
+        {"ชีย", {}}, // begins no word
+        {"วิช", {}}, // ends inside "วิชั"
+        {"สมช", {"ตู้/แฟ้ม/1 (1)", "ตู้/แฟ้ม/4 (1)"}},
+    };
+    for (const Case &c : cases) {
+        QStringList pages;
+        for (const TSearchHit &h : SearchPageText(db, QString::fromUtf8(c.query)))
+            pages << QStringLiteral("%1/%2/%3 (%4)").arg(h.Cabinet, h.Folder).arg(h.PageInFolder).arg(h.Score);
+        EXPECT_EQ(pages, c.pages) << c.query;
+    }
+}
+
+TEST_F(TextSearch, KeptFormOfAnEarlierReadingIsNotUsed)
+{
+    std::vector<int> pageNos = Store({"รายงาน ขอนแก่น"});
+    // The page read again by a program that stores no loose form: the row
+    // left in PAGELOOSE belongs to the earlier reading.
+    QThread::msleep(20);
+    QByteArray terms;
+    for (const QString &key : IndexTerms(QStringLiteral("รายงาน รายงาน ลำปาง"))) {
+        QByteArray utf8 = key.toUtf8();
+        terms += char(utf8.size()) + utf8 + QByteArray(24 - utf8.size(), '\0');
+    }
+    StoreConnection(db).Execute(QStringLiteral("EXECUTE PROCEDURE PAGETEXT_STORE(?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                                {doc, pageNos[0], QStringLiteral("old"), QStringLiteral("sum"), QStringLiteral("test"),
+                                 QStringLiteral("tha"), QStringLiteral("รายงาน รายงาน ลำปาง").toUtf8(), QByteArray(),
+                                 terms},
+                                {false, false, false, false, false, false, true, true, true});
+    EXPECT_EQ(Count(db, QStringLiteral("SELECT COUNT(*) FROM PAGELOOSE")), 1);
+    EXPECT_EQ(Found(db, QStringLiteral("รายงาน")), QStringList{QStringLiteral("ตู้/แฟ้ม/1 (2): รายงาน รายงาน ลำปาง")});
+    EXPECT_EQ(Found(db, QStringLiteral("รายงาน ลำปาง")).size(), 1);
+    // Stored again by this program: the kept form is current again.
+    ASSERT_TRUE(StorePageText(db, doc, pageNos[0], QStringLiteral("desk"), QStringLiteral("sum"),
+                              Read("รายงาน ขอนแก่น ขอนแก่น")));
+    EXPECT_EQ(Count(db, QStringLiteral("SELECT COUNT(*) FROM PAGELOOSE L JOIN PAGETEXT T ON T.PAGEID = L.PAGEID "
+                                       "AND T.READAT = L.READAT")),
+              1);
+    EXPECT_EQ(Found(db, QStringLiteral("ขอนแก่น")), QStringList{QStringLiteral("ตู้/แฟ้ม/1 (2): รายงาน ขอนแก่น ขอนแก่น")});
+    EXPECT_TRUE(Found(db, QStringLiteral("ลำปาง")).empty());
+}
+
+TEST_F(TextSearch, LimitGivesTheBestPagesAndHowManyHoldTheWords)
+{
+    Store({"ภาษี", "ภาษี ภาษี ภาษี", "ภาษี ภาษี", "ประกันสังคม", "ภาษี ภาษี ภาษี ภาษี"});
+    int total = -1;
+    std::vector<TSearchHit> best = SearchPageText(db, QStringLiteral("ภาษี"), TMatchMode::Loose, 2, &total);
+    EXPECT_EQ(total, 4);
+    ASSERT_EQ(best.size(), 2u);
+    EXPECT_EQ(best[0].PageInFolder, 5);
+    EXPECT_EQ(best[0].Score, 4);
+    EXPECT_EQ(best[1].PageInFolder, 2);
+    EXPECT_EQ(best[1].Snippet, QStringLiteral("ภาษี ภาษี ภาษี"));
+    std::vector<TSearchHit> all = SearchPageText(db, QStringLiteral("ภาษี"), TMatchMode::Exact, 0, &total);
+    EXPECT_EQ(total, 4);
+    ASSERT_EQ(all.size(), 4u);
+    EXPECT_EQ(all[3].PageInFolder, 1);
+    EXPECT_TRUE(SearchPageText(db, QStringLiteral("ลำปาง"), TMatchMode::Loose, 2, &total).empty());
+    EXPECT_EQ(total, 0);
+}
+
+TEST_F(TextSearch, PageTextTablesFromBeforeTheLooseFormAreUpgradedAndStillSearched)
+{
+    // An archive whose page text tables were made before PAGELOOSE existed.
+    db.ExecuteImmediate(QStringLiteral("DROP TABLE PAGELOOSE"));
+    EXPECT_FALSE(HasPageTextTables(db));
+    Store({"ใบเสร็จ นครปฐม"});
+    EXPECT_EQ(Found(db, QStringLiteral("นครปฐม")).size(), 1);
+    UpgradePageTextTables(db); // keeps the loose form of the page stored before
+    EXPECT_TRUE(HasPageTextTables(db));
+    EXPECT_EQ(Count(db, QStringLiteral("SELECT COUNT(*) FROM PAGELOOSE")), 1);
+    Store({"ใบเสร็จ นครปฐม นครปฐม"});
+    EXPECT_EQ(Count(db, QStringLiteral("SELECT COUNT(*) FROM PAGELOOSE")), 2);
+    EXPECT_EQ(KeepLooseForms(db), 0);
+    EXPECT_EQ(Found(db, QStringLiteral("นครปฐม ใบเสร็จ")),
+              QStringList({QStringLiteral("ตู้/แฟ้ม/2 (3): ใบเสร็จ นครปฐม นครปฐม"),
+                           QStringLiteral("ตู้/แฟ้ม/1 (2): ใบเสร็จ นครปฐม")}));
+}
+
+// Keys made before sara i, ue and uee were folded into sara ii miss a loose
+// query that holds one of them; the upgrade gives such pages today's keys
+// from their stored text, once.
+TEST_F(TextSearch, KeysOfTheFirstRulesAreRewrittenOnce)
+{
+    std::vector<int> pageNos = Store({"นายสมศักดิ์ ศิริวงศ์ ผู้ถือหุ้น", "ใบเสร็จ นครปฐม"});
+    const QString query = QStringLiteral("ศิริวงศ์");
+    ASSERT_EQ(Found(db, query).size(), 1);
+    // The first page as the first rules keyed it: its keys with the upper
+    // vowels as read (sara i kept, only the tone marks dropped).
+    const int id = Count(db, QStringLiteral("SELECT PAGEID FROM PAGETEXT WHERE PAGENO = %1").arg(pageNos[0]));
+    std::vector<fb::Connection::Statement> calls{{QStringLiteral("DELETE FROM PAGETERM WHERE PAGEID = ?"), {id}, {}}};
+    for (const char *key : {"นายสมศั", "สมศักด", "ศักดิ", "ศิริวงศ", "ริวงศ", "วงศ", "ผูถือหุน", "ถือหุน", "หุน"})
+        calls.push_back({QStringLiteral("INSERT INTO PAGETERM (TERM, PAGEID) VALUES (?, ?)"),
+                         {QString::fromUtf8(key).left(6).toUtf8(), id},
+                         {}});
+    calls.push_back({QStringLiteral("SELECT GEN_ID(GEN_PAGETERM_RULES, -GEN_ID(GEN_PAGETERM_RULES, 0)) FROM RDB$DATABASE"),
+                     {},
+                     {}});
+    StoreConnection(db).ExecuteEach(calls);
+    EXPECT_TRUE(Found(db, query).isEmpty()) << "the search must look the page up by its keys";
+
+    EXPECT_EQ(RewriteEarlierKeys(db), 1);
+    EXPECT_EQ(Found(db, query).size(), 1);
+    EXPECT_EQ(Found(db, QStringLiteral("หุ้น")).size(), 1);
+    EXPECT_EQ(Found(db, QStringLiteral("นครปฐม")).size(), 1) << "a page with today's keys is left alone";
+    EXPECT_EQ(RewriteEarlierKeys(db), 0) << "done once an archive";
+}
+
+} // namespace
