@@ -5,6 +5,7 @@
 // Before any of it: --help and --version answer without a display, and a
 // wrong call gets the usage and status 2. The archive's folder is chosen (and
 // on first start the archive made) before the main window opens it.
+#include <QApplication>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QMessageBox>
@@ -22,6 +23,7 @@
 #include "image/waitcursor.h"
 #include "platform/core/appdir.h"
 #include "platform/core/commandline.h"
+#include "platform/core/stopsignals.h"
 #include "platform/db/archive.h"
 #include "store/archivehome.h"
 #include "store/dmcenter.h"
@@ -112,6 +114,11 @@ int main(int argc, char **argv)
             WireChildWindows(form);
             form.showMaximized();
             TPageReading reading(dm, form); // stops before the window and the data module go
+            // Now that the engine is attached and has put in its own signal
+            // handlers: SIGTERM (the desktop session ending) and Ctrl+C close
+            // the windows as the user would, so pending edits are posted and
+            // an unsaved page asks first.
+            OnStopSignal(&app, [] { QApplication::closeAllWindows(); });
             rc = app.exec();
         }
         // The main window goes first (its destructor removes the temporary

@@ -3,7 +3,9 @@
 # Copies the program into a fresh folder (its own program folder), makes the
 # database there when asked, starts it under Xvfb with a data folder of its
 # own ($XDG_DATA_HOME) and checks that it is still running after a few
-# seconds: a crash or an early exit fails the test.
+# seconds: a crash or an early exit fails the test. It is then stopped with
+# SIGTERM, as a desktop session ending stops it, and must end by itself; one
+# that has to be killed would lose what the user left pending.
 #   with-database     the archive beside the program is used; the data folder
 #                     gets nothing
 #   without-database  the first start makes the archive in the data folder;
@@ -22,10 +24,14 @@ case "$mode" in
 esac
 export XDG_DATA_HOME="$dir/data" XDG_CONFIG_HOME="$dir/config"
 export QT_QPA_PLATFORM=xcb
-xvfb-run -a -s "-screen 0 1280x800x24" timeout -k 3 -s TERM 10 "$dir/bin/borvane" >"$dir/out.txt" 2>&1
+xvfb-run -a -s "-screen 0 1280x800x24" timeout -k 30 -s TERM 10 "$dir/bin/borvane" >"$dir/out.txt" 2>&1
 rc=$?
 cat "$dir/out.txt"
-if [ "$rc" -ne 124 ] && [ "$rc" -ne 137 ]; then
+if [ "$rc" -eq 137 ]; then
+  echo "borvane did not end on SIGTERM and had to be killed"
+  exit 1
+fi
+if [ "$rc" -ne 124 ]; then
   echo "borvane ended by itself (status $rc) instead of running until stopped"
   exit 1
 fi
