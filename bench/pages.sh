@@ -1,5 +1,7 @@
 # Sourced by every benchmark script: what the scripts share.
 #
+#   need_tools TOOL...     ends the script, saying which, when a tool compared
+#                          is not installed (pillow: Python's PIL module)
 #   bench_header TOOL...   prints what a result needs to be read later: the
 #                          date, the commit (and whether the tree had changes),
 #                          the versions of the tools compared, the cores and
@@ -24,6 +26,17 @@
 # The scripts run with `set -euo pipefail` and take `x=$(median ...)`: a
 # failed run then ends the script.
 # Needs ImageMagick's convert for the pages.
+
+need_tools() {
+  local tool
+  for tool in "$@"; do
+    if [ "$tool" = pillow ]; then
+      "${PYTHON:-/usr/bin/python3}" -c 'import PIL' 2>/dev/null || { echo "missing python3-pil" >&2; exit 1; }
+    else
+      command -v "$tool" >/dev/null || { echo "missing $tool" >&2; exit 1; }
+    fi
+  done
+}
 
 bench_header() {
   local commit dirty=""

@@ -17,7 +17,7 @@ RUNS=${RUNS:-5}
 WORK=${WORK:-$(mktemp -d /tmp/borvane-bench-pcx.XXXXXX)}
 mkdir -p "$WORK"
 release_borvane_img
-command -v convert >/dev/null || { echo "missing convert" >&2; exit 1; }
+need_tools convert
 bench_header convert
 
 page_picture "$WORK"

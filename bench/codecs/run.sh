@@ -17,9 +17,7 @@ RUNS=${RUNS:-5}
 WORK=${WORK:-$(mktemp -d /tmp/borvane-bench-codecs.XXXXXX)}
 mkdir -p "$WORK"
 release_borvane_img
-for tool in convert vips; do
-  command -v $tool >/dev/null || { echo "missing $tool" >&2; exit 1; }
-done
+need_tools convert vips
 bench_header convert vips
 
 # The page picture of bench/img/run.sh, and the four files a filing office meets.

@@ -18,9 +18,7 @@ WORK=${WORK:-$(mktemp -d /tmp/borvane-bench-img.XXXXXX)}
 mkdir -p "$WORK"
 . "$REPO/bench/pages.sh"
 release_borvane_img
-for tool in convert vips; do
-  command -v $tool >/dev/null || { echo "missing $tool" >&2; exit 1; }
-done
+need_tools convert vips
 bench_header convert vips
 
 make_pages "$WORK"

@@ -18,10 +18,7 @@ PYTHON=${PYTHON:-/usr/bin/python3}
 mkdir -p "$WORK"
 release_target borvane-img bench_colorreduce
 IMG=$BUILD/bin/borvane-img
-for tool in convert vips "$PYTHON"; do
-  command -v "$tool" >/dev/null || { echo "missing $tool" >&2; exit 1; }
-done
-"$PYTHON" -c 'import PIL' || { echo "missing python3-pil" >&2; exit 1; }
+need_tools convert vips "$PYTHON" pillow
 bench_header convert vips pillow
 
 page_picture "$WORK"

@@ -11,18 +11,17 @@
 #include "formats/bitmapgraphic.h"
 #include "store/dmcenter.h"
 #include "tests/pdf/poppler.h"
+#include "tests/support/mainwindowtest.h"
 #include "tests/ui/uitest.h"
 #include "viewer/pdfexport.h"
 
 namespace {
 
-class MainFormExportPdf : public ::testing::Test {
+class MainFormExportPdf : public MainWindowTest {
 protected:
     void SetUp() override
     {
-        dm = std::make_unique<TdmCenter>();
-        form = std::make_unique<TMainForm>(folder.Path());
-        form->show();
+        MainWindowTest::SetUp();
         saved = AskPdfFileName;
         AskPdfFileName = [this](QWidget *, const QString &, const QString &proposed) {
             asked.push_back(proposed);
@@ -34,8 +33,7 @@ protected:
     void TearDown() override
     {
         AskPdfFileName = saved;
-        form.reset();
-        dm.reset();
+        MainWindowTest::TearDown();
     }
     void AddFolder(const QString &name, const QString &kind, int pages)
     {
@@ -55,10 +53,7 @@ protected:
         }
     }
 
-    TestFolder folder;
     BoxRecorder boxes;
-    std::unique_ptr<TdmCenter> dm;
-    std::unique_ptr<TMainForm> form;
     QObject watch;
     QTemporaryDir out;
     QStringList asked;

@@ -25,25 +25,14 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/filterdialog.h"
 #include "store/dmcenter.h"
+#include "tests/support/mainwindowtest.h"
 #include "tests/ui/uitest.h"
 
 namespace {
 const QString kCabinetCaption = QStringLiteral("เพิ่มตู้เก็บเอกสาร");
 
-class MainFormTest : public ::testing::Test {
+class MainFormTest : public MainWindowTest {
 protected:
-    void SetUp() override
-    {
-        dm = std::make_unique<TdmCenter>();
-        form = std::make_unique<TMainForm>(folder.Path());
-        form->show();
-    }
-    void TearDown() override
-    {
-        form.reset();
-        dm.reset();
-    }
-
     void AddCabinet(const QString &name)
     {
         boxes.inputAnswers.push_back(name);
@@ -66,10 +55,7 @@ protected:
     }
     int Count(const QString &sql) { return CountRows(dm->dbTambra, sql); }
 
-    TestFolder folder;
     BoxRecorder boxes;
-    std::unique_ptr<TdmCenter> dm;
-    std::unique_ptr<TMainForm> form;
     QObject watch;
 };
 } // namespace

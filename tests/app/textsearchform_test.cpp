@@ -19,6 +19,7 @@
 #include "store/addpages.h"
 #include "store/dmcenter.h"
 #include "store/pagetext.h"
+#include "tests/support/mainwindowtest.h"
 #include "tests/ui/uitest.h"
 
 namespace {
@@ -51,7 +52,7 @@ TOcrResult ReadAs(const QString &text)
     return r;
 }
 
-class TextSearchTest : public ::testing::Test {
+class TextSearchTest : public MainWindowTest {
 protected:
     void SetUp() override
     {
@@ -71,9 +72,7 @@ protected:
             }
             db.Disconnect();
         }
-        dm = std::make_unique<TdmCenter>();
-        form = std::make_unique<TMainForm>(folder.Path());
-        form->show();
+        MainWindowTest::SetUp();
         // The contract folder keeps attached files too: its details and
         // text are behind its password.
         ASSERT_TRUE(dm->DocumentTable.Locate(QStringLiteral("DESCRIPT"), QStringLiteral("แฟ้มสัญญา")));
@@ -88,12 +87,6 @@ protected:
         find = OnlySearchWindow();
         ASSERT_TRUE(find);
     }
-    void TearDown() override
-    {
-        form.reset();
-        dm.reset();
-    }
-
     // The search window when the main window has exactly one.
     TTextSearchForm *OnlySearchWindow()
     {
@@ -145,11 +138,8 @@ protected:
         return label ? label->text() : QString();
     }
 
-    TestFolder folder;
     BoxRecorder boxes;
     std::vector<int> docNos, pageNos;
-    std::unique_ptr<TdmCenter> dm;
-    std::unique_ptr<TMainForm> form;
     TTextSearchForm *find = nullptr;
     std::vector<std::pair<QString, int>> opened;
     QObject watch;

@@ -189,14 +189,37 @@ TEST(BmpRead, HeaderChecksAnswerTheirCodes)
     EXPECT_EQ(gbm_read_data(&bf, 0, &gbm, px), GBM_ERR_BMP_COMP);
 }
 
+namespace {
+
+// A run-length coded image and the bottom and top rows it decodes to.
+struct RleCase {
+    const char *what;
+    int width, height;
+    std::vector<uint8_t> data;
+    std::vector<uint8_t> bottom, top;
+};
+
+// Each case's data read by the frame reader as the pixels of `coding` (its
+// depth, compression and colour table).
+void ExpectRleRows(const BmpSpec &coding, const std::vector<RleCase> &cases)
+{
+    for (const RleCase &c : cases) {
+        BmpSpec s = coding;
+        s.width = c.width;
+        s.height = c.height;
+        s.data = c.data;
+        TDibGraphic g;
+        ASSERT_NO_THROW(FrameRead(BuildBmp(s), g)) << c.what;
+        EXPECT_EQ(Row(g, c.height - 1), c.bottom) << c.what;
+        EXPECT_EQ(Row(g, 0), c.top) << c.what;
+    }
+}
+
+} // namespace
+
 TEST(BmpRead, Rle8DecodesRunsEscapesAndCutsOverflows)
 {
-    const struct {
-        const char *what;
-        int width, height;
-        std::vector<uint8_t> data;
-        std::vector<uint8_t> bottom, top;
-    } cases[] = {
+    const std::vector<RleCase> cases = {
         {"run, end of line, end of bitmap", 4, 2, {3, 5, 0, 0, 0, 1}, {5, 5, 5, 0}, {0, 0, 0, 0}},
         {"absolute with pad byte", 4, 2, {0, 3, 7, 8, 9, 0xEE, 0, 0, 1, 4}, {7, 8, 9, 0}, {4, 0, 0, 0}},
         {"delta into the top row", 4, 2, {0, 2, 1, 1, 2, 6, 0, 1}, {0, 0, 0, 0}, {0, 6, 6, 0}},
@@ -206,30 +229,13 @@ TEST(BmpRead, Rle8DecodesRunsEscapesAndCutsOverflows)
         {"delta past the end", 4, 2, {0, 2, 255, 255, 7, 7}, {0, 0, 0, 0}, {0, 0, 0, 0}},
         {"end of line past the last row", 4, 1, {1, 1, 0, 0, 0, 0, 2, 2}, {1, 0, 0, 0}, {1, 0, 0, 0}},
     };
-    for (const auto &c : cases) {
-        BmpSpec s;
-        s.width = c.width;
-        s.height = c.height;
-        s.bpp = 8;
-        s.compression = 1;
-        s.colourTable = Quads({0});
-        s.clrUsed = 1;
-        s.data = c.data;
-        TDibGraphic g;
-        ASSERT_NO_THROW(FrameRead(BuildBmp(s), g)) << c.what;
-        EXPECT_EQ(Row(g, c.height - 1), c.bottom) << c.what;
-        EXPECT_EQ(Row(g, 0), c.top) << c.what;
-    }
+    ExpectRleRows({.bpp = 8, .compression = 1, .clrUsed = 1, .colourTable = Quads({0})}, cases);
 }
 
 TEST(BmpRead, Rle4DecodesNibblesAtOddAndEvenColumns)
 {
-    const struct {
-        const char *what;
-        int width, height;
-        std::vector<uint8_t> data;
-        std::vector<uint8_t> bottom, top;
-    } cases[] = {
+    const std::vector<uint8_t> sixteen = Quads({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15});
+    const std::vector<RleCase> cases = {
         // one column right, then three pixels 1 2 1: pixels 0, 1, 2, 1
         {"delta then run", 4, 1, {0, 2, 1, 0, 3, 0x12}, {0x01, 0x21, 0, 0}, {0x01, 0x21, 0, 0}},
         {"absolute on even column", 4, 2, {0, 3, 0x12, 0x30, 0, 0, 2, 0xAB, 0, 1}, {0x12, 0x30, 0, 0}, {0xAB, 0, 0, 0}},
@@ -238,25 +244,13 @@ TEST(BmpRead, Rle4DecodesNibblesAtOddAndEvenColumns)
         {"run past the end", 2, 1, {255, 0x77}, {0x77, 0x77, 0x77, 0x77}, {0x77, 0x77, 0x77, 0x77}},
         {"absolute past the end", 2, 1, {0, 20, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, {1, 2, 3, 4}, {1, 2, 3, 4}},
     };
-    for (const auto &c : cases) {
-        BmpSpec s;
-        s.width = c.width;
-        s.height = c.height;
-        s.bpp = 4;
-        s.compression = 2;
-        s.data = c.data;
-        s.colourTable = Quads({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15});
-        TDibGraphic g;
-        ASSERT_NO_THROW(FrameRead(BuildBmp(s), g)) << c.what;
-        EXPECT_EQ(Row(g, c.height - 1), c.bottom) << c.what;
-        EXPECT_EQ(Row(g, 0), c.top) << c.what;
-    }
+    ExpectRleRows({.bpp = 4, .compression = 2, .colourTable = sixteen}, cases);
     // The worked example: pixels 0, 1, 2, 1.
     BmpSpec s;
     s.width = 4;
     s.bpp = 4;
     s.compression = 2;
-    s.colourTable = Quads({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15});
+    s.colourTable = sixteen;
     s.data = {0, 2, 1, 0, 3, 0x12};
     TDibGraphic g;
     FrameRead(BuildBmp(s), g);

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/borvaneimg.h"
+#include "tests/support/throws.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -267,29 +268,28 @@ TEST(BmpVariant, RefusesWhatCannotBeAPicture)
     struct Bad {
         const char *name;
         std::vector<uint8_t> file;
+        const std::type_info &raised;
         const char *message;
     };
+    const std::type_info &unsupported = typeid(EVantrelError);
+    const std::type_info &notValid = typeid(EInvalidGraphic);
     const Bad bad[] = {
-        {"2-bit", BuildBmp({.cbFix = 124, .bpp = 2, .data = {0, 0, 0, 0}}), "Unsupported bit count"},
-        {"JPEG inside", BuildBmp({.cbFix = 124, .bpp = 24, .compression = 4, .data = {0, 0, 0, 0}}),
+        {"2-bit", BuildBmp({.cbFix = 124, .bpp = 2, .data = {0, 0, 0, 0}}), unsupported, "Unsupported bit count"},
+        {"JPEG inside", BuildBmp({.cbFix = 124, .bpp = 24, .compression = 4, .data = {0, 0, 0, 0}}), unsupported,
          "Unsupported compression"},
         {"bit fields on 8 bits", BuildBmp({.cbFix = 124, .bpp = 8, .compression = kBitFields, .data = {0, 0, 0, 0}}),
-         "Unsupported compression"},
-        {"header too small", BuildBmp({.cbFix = 8, .data = {0, 0, 0, 0}}), "Bitmap image is not valid"},
+         unsupported, "Unsupported compression"},
+        {"header too small", BuildBmp({.cbFix = 8, .data = {0, 0, 0, 0}}), notValid, "Bitmap image is not valid"},
         // A V5 header claiming 20000 x 20000 true colour in a file of a few bytes.
-        {"hostile size", BuildBmp({.cbFix = 124, .width = 20000, .height = -20000, .data = {1, 2, 3, 0}}),
+        {"hostile size", BuildBmp({.cbFix = 124, .width = 20000, .height = -20000, .data = {1, 2, 3, 0}}), notValid,
          "Bitmap image is not valid"},
     };
     for (const Bad &b : bad) {
         TBitmapGraphic g;
         g.NewImage(2, 2, ifGray16, nullptr, 0, 0);
         TMemoryStream s{std::vector<uint8_t>(b.file)};
-        try {
-            g.LoadImageFromStream(s, 1);
-            ADD_FAILURE() << b.name << ": no exception";
-        } catch (const Exception &e) {
-            EXPECT_STREQ(e.what(), b.message) << b.name;
-        }
+        const auto load = [&] { g.LoadImageFromStream(s, 1); };
+        EXPECT_TRUE(Throws(b.raised, load, b.message)) << b.name;
         // refused before anything was allocated: the previous image stays
         EXPECT_EQ(g.ImageFormat(), ifGray16) << b.name;
         EXPECT_EQ(g.Width(), 2) << b.name;

@@ -1,6 +1,7 @@
 // The TIFF, PNG and JPEG readers refuse pages too large for the image memory.
 // (Their fuzzing corpora replay with every other reader's: tests/fuzz.)
 #include "tests/fuzz/codec_input.h"
+#include "tests/support/throws.h"
 
 #include <gtest/gtest.h>
 
@@ -18,12 +19,7 @@ TEST(CodecLimits, PagesBeyondTheImageMemoryLimitAreRefused)
         std::unique_ptr<TDibGraphic> g = NewCodecGraphic(c.codec);
         g->NewImage(2, 3, ifGray256, nullptr, 0, 0);
         TFileStream in(QStringLiteral(BORVANE_TEST_DATA) + c.file, TFileStream::fmOpenRead);
-        try {
-            g->LoadImageFromStream(in, 1);
-            ADD_FAILURE() << c.file << " was read";
-        } catch (const EVantrelError &e) {
-            EXPECT_STREQ("CreateDibSection failed", e.what()) << c.file;
-        }
+        EXPECT_TRUE(Throws<EVantrelError>([&] { g->LoadImageFromStream(in, 1); }, "CreateDibSection failed")) << c.file;
         EXPECT_TRUE(g->Empty()) << c.file; // a failed NewImage leaves the image empty
     }
 }

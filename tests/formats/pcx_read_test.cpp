@@ -588,15 +588,15 @@ TEST(DcxRead, RefusesEveryStructuralFaultWithOneMessage)
     for (const auto &c : cases) {
         TMemoryStream in{std::vector<uint8_t>(c.bytes)};
         TDcxGraphic g;
-        try {
-            if (c.page < 0)
-                g.GetImageCount(in);
-            else
-                g.LoadImageFromStream(in, c.page);
-            ADD_FAILURE() << c.what << " was accepted";
-        } catch (const EDcxError &e) {
-            EXPECT_STREQ(e.what(), "The DCX file header is not valid") << c.what;
-        }
+        EXPECT_TRUE(Throws<EDcxError>(
+            [&] {
+                if (c.page < 0)
+                    g.GetImageCount(in);
+                else
+                    g.LoadImageFromStream(in, c.page);
+            },
+            "The DCX file header is not valid"))
+            << c.what;
     }
     TMemoryStream shortMagic{std::vector<uint8_t>{0xB1, 0x68}};
     TDcxGraphic g;

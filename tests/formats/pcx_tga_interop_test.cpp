@@ -4,6 +4,7 @@
 #include "formats/formats.h"
 #include "image/registry.h"
 #include "ppm.h"
+#include "tests/support/testname.h"
 
 #include <gtest/gtest.h>
 
@@ -61,13 +62,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"tga/nb_cmap_rle.tga", 1, "tga/nb_cmap_rle.ppm", ifColor256},
         Case{"tga/nb_mono.tga", 1, "tga/nb_mono.ppm", ifColor256},
         Case{"tga/nb_mono_rle.tga", 1, "tga/nb_mono_rle.ppm", ifColor256}),
-    [](const auto &info) {
-        std::string name = info.param.file;
-        for (char &ch : name)
-            if (!isalnum(static_cast<unsigned char>(ch)))
-                ch = '_';
-        return name + "_" + std::to_string(info.param.page);
-    });
+    [](const auto &info) { return TestNameOf(info.param.file) + "_" + std::to_string(info.param.page); });
 
 TEST(PcxTgaInterop, RefusesFourColoursInTwoBitPlanes)
 {

@@ -4,6 +4,7 @@
 // onto black) the expected pixels are computed here from the source picture.
 #include "formats/png/pnggraphic.h"
 #include "tests/formats/codec_test_support.h"
+#include "tests/support/testname.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,6 @@
 
 #include <algorithm>
 
-#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -105,13 +105,7 @@ INSTANTIATE_TEST_SUITE_P(Files, PngFixture,
                                            Case{"rgba16.png", ifRgb24, "../bmp/src.ppm", LeftOpaque, 1},
                                            Case{"rgb8_srgb.png", ifRgb24, "../bmp/src.ppm", Same, 0},
                                            Case{"rgb8_gama.png", ifRgb24, "../bmp/src.ppm", Same, 0}),
-                         [](const auto &info) {
-                             std::string name = info.param.file;
-                             for (char &ch : name)
-                                 if (!std::isalnum(static_cast<unsigned char>(ch)))
-                                     ch = '_';
-                             return name;
-                         });
+                         [](const auto &info) { return TestNameOf(info.param.file); });
 
 TEST(PngGraphic, TwoBitGreysLandOnFourOfTheSixteenLevels)
 {

@@ -265,12 +265,7 @@ TEST(TgaRead, RunLengthEndsOfData)
         s.data = c.data;
         TTgaGraphic g;
         if (c.pixels.empty()) {
-            try {
-                ReadTga(BuildTga(s), g);
-                ADD_FAILURE() << c.what;
-            } catch (const EGbmError &e) {
-                EXPECT_STREQ(e.what(), "gbm_read_data failed.") << c.what;
-            }
+            EXPECT_TRUE(Throws<EGbmError>([&] { ReadTga(BuildTga(s), g); }, "gbm_read_data failed.")) << c.what;
             continue;
         }
         ReadTga(BuildTga(s), g);

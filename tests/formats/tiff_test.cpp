@@ -3,6 +3,8 @@
 // written here with libtiff where a case needs fields no tool writes.
 #include "formats/tiff/tiffgraphic.h"
 #include "tests/formats/codec_test_support.h"
+#include "tests/support/testname.h"
+#include "tests/support/throws.h"
 
 #include <gtest/gtest.h>
 
@@ -11,23 +13,12 @@
 
 #include <tiffio.h>
 
-#include <cctype>
 #include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
 
 namespace {
-
-std::string Message(const std::function<void()> &f)
-{
-    try {
-        f();
-    } catch (const std::exception &e) {
-        return e.what();
-    }
-    return "(nothing raised)";
-}
 
 void LoadFile(TTiffGraphic &g, const char *file, int index = 1)
 {
@@ -84,13 +75,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Fixture{"bw_g3_2d.tif", ifBlackWhite, tcCcitt3_2D, "bw_none.ppm", 0, true},
                       Fixture{"bw_g4.tif", ifBlackWhite, tcCcitt4, "bw_none.ppm", 0, true},
                       Fixture{"fax2tiff_g3.tif", ifBlackWhite, tcCcitt3_1D, "fax2tiff_g3.pbm", 0, false}),
-    [](const auto &info) {
-        std::string name = info.param.file;
-        for (char &ch : name)
-            if (!std::isalnum(static_cast<unsigned char>(ch)))
-                ch = '_';
-        return name;
-    });
+    [](const auto &info) { return TestNameOf(info.param.file); });
 
 TEST(TiffGraphic, FaxPagesShowWhitePaperWhiteWithTheBlackWhitePalette)
 {
@@ -138,16 +123,18 @@ TEST(TiffGraphic, RefusesWhatItCannotShowWithItsMessages)
 {
     struct Case {
         const char *file;
+        const std::type_info &raised;
         const char *message;
     } cases[] = {
-        {"rgb_lzw.tif", "LZW compression not supported"},
-        {"gray2.tif", "ETiffError Unsupported bit count: 2"},
-        {"gray_alpha.tif", "ETiffError Unsupported bit count: 16"},
-        {"../png/rgb8.png", "ETiffError TIFFOpen"},
+        {"rgb_lzw.tif", typeid(EVantrelError), "LZW compression not supported"},
+        {"gray2.tif", typeid(ETiffError), "ETiffError Unsupported bit count: 2"},
+        {"gray_alpha.tif", typeid(ETiffError), "ETiffError Unsupported bit count: 16"},
+        {"../png/rgb8.png", typeid(ETiffError), "ETiffError TIFFOpen"},
     };
     for (const Case &c : cases) {
         TTiffGraphic g;
-        EXPECT_EQ(c.message, Message([&] { LoadFile(g, c.file); })) << c.file;
+        const auto load = [&] { LoadFile(g, c.file); };
+        EXPECT_TRUE(Throws(c.raised, load, c.message)) << c.file;
     }
 }
 
@@ -200,10 +187,10 @@ void PatchShortField(std::vector<uint8_t> &file, uint16_t tag, uint16_t value)
     FAIL() << "no field " << tag;
 }
 
-std::string LoadBytes(TTiffGraphic &g, std::vector<uint8_t> bytes)
+void LoadBytes(TTiffGraphic &g, std::vector<uint8_t> bytes)
 {
     TMemoryStream in(std::move(bytes));
-    return Message([&] { g.LoadImageFromStream(in, 1); });
+    g.LoadImageFromStream(in, 1);
 }
 
 } // namespace
@@ -215,14 +202,14 @@ TEST(TiffGraphic, ChecksTheCompressionAgainstThePixelFormat)
     TTiffGraphic g;
     // A Group 4 page of 8 bits per sample: refused by the compression rule
     // (libtiff's fax decoder would not decode it either).
-    const std::string faxMessage = LoadBytes(g, fax);
-    EXPECT_TRUE(faxMessage == "CCITT Group 4 compression not supported with 256 shades of gray images"
-                || faxMessage == "ETiffError TIFFOpen")
-        << faxMessage;
+    const auto loadFax = [&] { LoadBytes(g, fax); };
+    const ::testing::AssertionResult byTheRule =
+        Throws<EVantrelError>(loadFax, "CCITT Group 4 compression not supported with 256 shades of gray images");
+    EXPECT_TRUE(byTheRule || Throws<ETiffError>(loadFax, "ETiffError TIFFOpen")) << byTheRule.message();
 
     std::vector<uint8_t> odd = WriteTiff(Grey8, 8, 2, 8);
     PatchShortField(odd, TIFFTAG_COMPRESSION, 6); // old-style JPEG
-    EXPECT_EQ("Unsupported compression tag, 6", LoadBytes(g, odd));
+    EXPECT_TRUE(Throws<ETiffError>([&] { LoadBytes(g, odd); }, "Unsupported compression tag, 6"));
 
     // The rule itself, format by format.
     struct Case {
@@ -242,16 +229,19 @@ TEST(TiffGraphic, ChecksTheCompressionAgainstThePixelFormat)
             t.SetCompression(c.compression);
             EXPECT_EQ(c.compression, t.Compression());
         } else {
-            EXPECT_EQ(std::string(TiffCompressionName(c.compression)) + " compression not supported with "
-                          + ImageFormatDescription(c.format) + " images",
-                      Message([&] { t.SetCompression(c.compression); }));
+            EXPECT_TRUE(Throws<EVantrelError>([&] { t.SetCompression(c.compression); },
+                                              std::string(TiffCompressionName(c.compression))
+                                                  + " compression not supported with "
+                                                  + ImageFormatDescription(c.format) + " images"));
         }
     }
-    EXPECT_EQ(std::string("CCITT Group 4 compression not supported with 256 shades of gray images"), Message([] {
-                  TTiffGraphic t;
-                  t.NewImage(1, 1, ifGray256, nullptr, 0, 0);
-                  t.SetCompression(tcCcitt4);
-              }));
+    EXPECT_TRUE(Throws<EVantrelError>(
+        [] {
+            TTiffGraphic t;
+            t.NewImage(1, 1, ifGray256, nullptr, 0, 0);
+            t.SetCompression(tcCcitt4);
+        },
+        "CCITT Group 4 compression not supported with 256 shades of gray images"));
 }
 
 TEST(TiffGraphic, ScalesSixteenBitColorMapsAndKeepsEightBitOnes)
@@ -271,12 +261,12 @@ TEST(TiffGraphic, ScalesSixteenBitColorMapsAndKeepsEightBitOnes)
         };
     };
     TTiffGraphic g;
-    EXPECT_EQ("(nothing raised)", LoadBytes(g, WriteTiff(palette(255), 4, 2, 4)));
+    EXPECT_NO_THROW(LoadBytes(g, WriteTiff(palette(255), 4, 2, 4)));
     ASSERT_EQ(ifColor256, g.ImageFormat());
     EXPECT_EQ(200, g.LogPalette().palPalEntry[200].peRed); // taken as 8-bit values
     EXPECT_EQ(55, g.LogPalette().palPalEntry[200].peGreen);
     EXPECT_EQ(Rgb(17, 238, 7), g.GetPixelRgb(1, 1)); // row 1 holds 16 + x
-    EXPECT_EQ("(nothing raised)", LoadBytes(g, WriteTiff(palette(65535), 4, 2, 4)));
+    EXPECT_NO_THROW(LoadBytes(g, WriteTiff(palette(65535), 4, 2, 4)));
     EXPECT_EQ(255, g.LogPalette().palPalEntry[255].peRed); // 65535 * 255 / 65535
     EXPECT_EQ(0, g.LogPalette().palPalEntry[200].peRed);   // 200 * 255 / 65535
     EXPECT_EQ(0, g.LogPalette().palPalEntry[200].peBlue);
@@ -285,14 +275,14 @@ TEST(TiffGraphic, ScalesSixteenBitColorMapsAndKeepsEightBitOnes)
 TEST(TiffGraphic, ResolutionInCentimetresBecomesDotsPerInch)
 {
     TTiffGraphic g;
-    EXPECT_EQ("(nothing raised)", LoadBytes(g, WriteTiff(
-                                                   [](TIFF *tif) {
-                                                       Grey8(tif);
-                                                       TIFFSetField(tif, TIFFTAG_RESOLUTIONUNIT, RESUNIT_CENTIMETER);
-                                                       TIFFSetField(tif, TIFFTAG_XRESOLUTION, 118.11f);
-                                                       TIFFSetField(tif, TIFFTAG_YRESOLUTION, 39.37f);
-                                                   },
-                                                   3, 1, 3)));
+    EXPECT_NO_THROW(LoadBytes(g, WriteTiff(
+                                     [](TIFF *tif) {
+                                         Grey8(tif);
+                                         TIFFSetField(tif, TIFFTAG_RESOLUTIONUNIT, RESUNIT_CENTIMETER);
+                                         TIFFSetField(tif, TIFFTAG_XRESOLUTION, 118.11f);
+                                         TIFFSetField(tif, TIFFTAG_YRESOLUTION, 39.37f);
+                                     },
+                                     3, 1, 3)));
     EXPECT_EQ(300, g.XDotsPerInch());
     EXPECT_EQ(100, g.YDotsPerInch());
 }
@@ -310,9 +300,10 @@ TEST(TiffGraphic, RefusesAnRgbaRasterLargerThanTheImageMemoryLimit)
     // Room for the 24-bit image (64 x 64 x 3) and a strip, not for 64 x 64 x 4.
     SetImageMemoryLimit(14000);
     TTiffGraphic g;
-    const std::string message = LoadBytes(g, grey16);
+    const ::testing::AssertionResult refused =
+        ThrowsContaining<EOutOfResources>([&] { LoadBytes(g, grey16); }, "Not enough memory");
     SetImageMemoryLimit(saved);
-    EXPECT_NE(std::string::npos, message.find("Not enough memory")) << message;
+    EXPECT_TRUE(refused);
 }
 
 TEST(TiffGraphic, AStripThatCannotBeDecodedFailsWithTheCallsName)
@@ -327,21 +318,20 @@ TEST(TiffGraphic, AStripThatCannotBeDecodedFailsWithTheCallsName)
     for (size_t i = 8; i < 40 && i < bytes.size(); ++i)
         bytes[i] ^= 0x5A;
     TTiffGraphic g;
-    EXPECT_EQ("ETiffError TIFFReadEncodedStrip", LoadBytes(g, bytes));
+    EXPECT_TRUE(Throws<ETiffError>([&] { LoadBytes(g, bytes); }, "ETiffError TIFFReadEncodedStrip"));
 }
 
 TEST(TiffGraphic, OneBitPaletteRowsBecomeIndexesOfASixteenColourImage)
 {
     TTiffGraphic g;
-    EXPECT_EQ("(nothing raised)",
-              LoadBytes(g, WriteTiff(
-                               [](TIFF *tif) {
-                                   TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, uint16_t(1));
-                                   TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_PALETTE);
-                                   static uint16_t r[2] = {65535, 0}, gr[2] = {0, 0}, b[2] = {0, 65535};
-                                   TIFFSetField(tif, TIFFTAG_COLORMAP, r, gr, b);
-                               },
-                               10, 2, 2)));
+    EXPECT_NO_THROW(LoadBytes(g, WriteTiff(
+                                     [](TIFF *tif) {
+                                         TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, uint16_t(1));
+                                         TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_PALETTE);
+                                         static uint16_t r[2] = {65535, 0}, gr[2] = {0, 0}, b[2] = {0, 65535};
+                                         TIFFSetField(tif, TIFFTAG_COLORMAP, r, gr, b);
+                                     },
+                                     10, 2, 2)));
     ASSERT_EQ(ifColor16, g.ImageFormat());
     ASSERT_EQ(2, g.LogPalette().palNumEntries);
     // Row 1 of the file holds the bytes 16, 17: bits 00010000 00(010001).

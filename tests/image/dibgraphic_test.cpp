@@ -46,12 +46,8 @@ TEST(ImageFormats, BitCountsDescriptionsAndRowSizes)
         EXPECT_STREQ(ImageFormatDescription(f.format), f.text);
     }
     EXPECT_STREQ(ImageFormatDescription(TImageFormat(6)), "");
-    try {
-        ImageFormatBitCount(TImageFormat(6));
-        FAIL();
-    } catch (const EVantrelError &e) {
-        EXPECT_STREQ(e.what(), "Internal error: Invalid image format");
-    }
+    EXPECT_TRUE(
+        Throws<EVantrelError>([] { ImageFormatBitCount(TImageFormat(6)); }, "Internal error: Invalid image format"));
 
     const struct {
         int width, bits, stride;
@@ -203,12 +199,7 @@ TEST(DibGraphic, PixelAccessFollowsTheDibLayout)
     EXPECT_EQ(g.Bits()[4], 0x34);
     EXPECT_EQ(g.Bits()[5], 0x12);
     EXPECT_EQ(g.GetPixelRgb(1, 0), 0x123456u);
-    try {
-        g.GetPixelIndex(0, 0);
-        FAIL();
-    } catch (const EVantrelError &e) {
-        EXPECT_STREQ(e.what(), "The image does not have a palette");
-    }
+    EXPECT_TRUE(Throws<EVantrelError>([&] { g.GetPixelIndex(0, 0); }, "The image does not have a palette"));
     EXPECT_THROW(g.SetPixelIndex(0, 0, 1), EVantrelError);
 }
 
@@ -340,12 +331,7 @@ TEST(DibGraphic, DimensionsChangeOnlyThroughNewImage)
 {
     TDibGraphic g;
     g.NewImage(4, 4, ifGray256, nullptr, 96, 96);
-    try {
-        g.SetWidth(10);
-        FAIL();
-    } catch (const EVantrelError &e) {
-        EXPECT_STREQ(e.what(), "Dimensions must be change with the NewImage method");
-    }
+    EXPECT_TRUE(Throws<EVantrelError>([&] { g.SetWidth(10); }, "Dimensions must be change with the NewImage method"));
     EXPECT_THROW(g.SetHeight(10), EVantrelError);
     EXPECT_EQ(g.Width(), 4);
     EXPECT_EQ(g.Height(), 4);
@@ -423,12 +409,8 @@ TEST(DibGraphic, LoadFromStreamDispatchesSingleAndMultiImageLoads)
         EXPECT_EQ(g.CurrentFrame(), 3);
         EXPECT_EQ(changes, 2);
         for (int bad : {0, 4}) {
-            try {
-                g.ShowFrame(bad);
-                ADD_FAILURE();
-            } catch (const EVantrelError &e) {
-                EXPECT_EQ(std::string(e.what()), "Frame " + std::to_string(bad) + " does not exist");
-            }
+            EXPECT_TRUE(
+                Throws<EVantrelError>([&] { g.ShowFrame(bad); }, "Frame " + std::to_string(bad) + " does not exist"));
             EXPECT_THROW(g.GetFrame(bad), EVantrelError);
         }
     }
@@ -448,12 +430,8 @@ TEST(DibGraphic, AppendToStreamNamesTheClass)
 {
     TCountingGraphic g;
     TMemoryStream s;
-    try {
-        g.AppendToStream(s);
-        FAIL();
-    } catch (const EVantrelError &e) {
-        EXPECT_STREQ(e.what(), "The TCountingGraphic format does not support multiple images");
-    }
+    EXPECT_TRUE(Throws<EVantrelError>([&] { g.AppendToStream(s); },
+                                      "The TCountingGraphic format does not support multiple images"));
     EXPECT_EQ(g.GraphicClass()->Create()->GraphicClass(), GraphicClassOf<TCountingGraphic>());
 }
 

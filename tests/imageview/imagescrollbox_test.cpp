@@ -67,12 +67,7 @@ TEST_F(ImageScrollBoxTest, LoadsAllImagesOrOne)
     view.SetImageIndex(2);
     EXPECT_EQ(PageMark(*view.Graphic()), 2);
     EXPECT_EQ(view.Graphic()->Width(), 50);
-    try {
-        view.SetImageIndex(4);
-        FAIL();
-    } catch (const EVantrelError &e) {
-        EXPECT_STREQ(e.what(), "Frame 4 does not exist");
-    }
+    EXPECT_TRUE(Throws<EVantrelError>([&] { view.SetImageIndex(4); }, "Frame 4 does not exist"));
 
     view.LoadFromFile(Path("three.mbm"), 2);
     EXPECT_EQ(view.ImageCount(), 0);
@@ -144,12 +139,8 @@ TEST_F(ImageScrollBoxTest, SavesThroughTheClassOfTheExtension)
         EXPECT_EQ(back.XDotsPerInch(), 300);
     }
     TMemoryStream none;
-    try {
-        view.SaveToStream(none, QStringLiteral("XYZ"));
-        FAIL();
-    } catch (const EVantrelError &e) {
-        EXPECT_NE(std::string(e.what()).find("format are not supported or not registered"), std::string::npos);
-    }
+    EXPECT_TRUE(ThrowsContaining<EVantrelError>([&] { view.SaveToStream(none, QStringLiteral("XYZ")); },
+                                                "format are not supported or not registered"));
     EXPECT_EQ(none.Size(), 0);
 }
 

@@ -19,6 +19,7 @@
 #include "store/dmcenter.h"
 #include "store/maintenance.h"
 #include "tests/maintenance/maintenancesupport.h"
+#include "tests/support/mainwindowtest.h"
 #include "tests/ui/uitest.h"
 
 namespace {
@@ -31,19 +32,12 @@ const QString kEmptyQuestion = QStringLiteral("ตอบ Yes ถ้าต้อ�
 
 int PageSizeOf(TIBDatabase &db) { return CountRows(db, QStringLiteral("SELECT MON$PAGE_SIZE FROM MON$DATABASE")); }
 
-class Maintenance : public ::testing::Test {
+class Maintenance : public MainWindowTest {
 protected:
     void SetUp() override
     {
-        dm = std::make_unique<TdmCenter>();
-        form = std::make_unique<TMainForm>(folder.Path());
-        form->show();
+        MainWindowTest::SetUp();
         ASSERT_TRUE(dm->dbTambra.Connected());
-    }
-    void TearDown() override
-    {
-        form.reset();
-        dm.reset();
     }
 
     QString Gdb() const { return folder.Path() + QStringLiteral("TAMBRA.GDB"); }
@@ -84,10 +78,7 @@ protected:
         dm->OtherFileTable.Close();
     }
 
-    TestFolder folder;
     BoxRecorder boxes;
-    std::unique_ptr<TdmCenter> dm;
-    std::unique_ptr<TMainForm> form;
 };
 
 } // namespace

@@ -16,6 +16,7 @@
 #include "store/createstore.h"
 #include "store/dmcenter.h"
 #include "tests/server/firebirdserver.h"
+#include "tests/support/throws.h"
 #include "tests/ui/uitest.h"
 
 namespace {
@@ -94,13 +95,11 @@ TEST_F(ServerMessages, TheMainWindowRefusesToBackUpAServerArchiveInThaiFirstAndA
     BoxRecorder boxes;
     QString text;
     for (void (TMainForm::*command)() : {&TMainForm::mnuBackupClick, &TMainForm::mnuRestoreClick}) {
-        try {
-            (form.*command)();
-            ADD_FAILURE() << "a server archive was backed up or restored from a desk";
-        } catch (const EDatabaseError &e) {
-            text = QString::fromUtf8(e.what());
-        }
-        EXPECT_TRUE(text.startsWith(kServerRefusal)) << text.toStdString();
+        EXPECT_TRUE(ThrowsWhere<EDatabaseError>([&] { (form.*command)(); }, "starting with the refusal",
+                                                [&](const std::string &what) {
+                                                    text = QString::fromStdString(what);
+                                                    return text.startsWith(kServerRefusal);
+                                                }));
         EXPECT_TRUE(text.contains(QLatin1String("borvane-admin")));
         EXPECT_TRUE(boxes.boxes.empty()); // no question before the refusal
         EXPECT_TRUE(dm->dbTambra.Connected());
@@ -126,13 +125,11 @@ TEST_F(ServerMessages, TheConflictBoxSaysInThaiWhatHappenedAndWhatToDo)
     b->GroupFileTable.Edit();
     b->GroupFileTableDESCRIPT->SetAsString(QStringLiteral("ตู้สัญญาซื้อขาย"));
     QString text;
-    try {
-        b->GroupFileTable.Post();
-        ADD_FAILURE() << "the older copy was saved over the newer one";
-    } catch (const EUpdateConflict &e) {
-        text = QString::fromUtf8(e.what());
-    }
-    EXPECT_TRUE(text.startsWith(kConflict)) << text.toStdString();
+    EXPECT_TRUE(ThrowsWhere<EUpdateConflict>([&] { b->GroupFileTable.Post(); }, "starting with the conflict",
+                                             [&](const std::string &what) {
+                                                 text = QString::fromStdString(what);
+                                                 return text.startsWith(kConflict);
+                                             }));
     EXPECT_TRUE(text.contains(QLatin1String("another user changed DESCRIPT"))) << text.toStdString();
     Picture(text, QStringLiteral("update-conflict.png"));
     b->GroupFileTable.Cancel();

@@ -21,22 +21,19 @@
 #include "app/otherfileform.h"
 #include "platform/ui/dbnavigator.h"
 #include "store/dmcenter.h"
+#include "tests/support/mainwindowtest.h"
 #include "tests/ui/uitest.h"
 
 namespace {
 
 const QString kNoFile = QStringLiteral("ไม่พบข้อมูลที่จัดเก็บ กรุณาโหลดไฟล์มาเก็บใหม่");
 
-class AttachedFiles : public ::testing::Test {
+class AttachedFiles : public MainWindowTest {
 protected:
     void SetUp() override
     {
-        dm = std::make_unique<TdmCenter>();
-        form = std::make_unique<TMainForm>(folder.Path());
-        form->show();
-        dm->GroupFileTable.Insert();
-        dm->GroupFileTableDESCRIPT->SetAsString(QStringLiteral("ตู้"));
-        dm->GroupFileTable.Post();
+        MainWindowTest::SetUp();
+        AddCabinet(QStringLiteral("ตู้"));
         docno = AddFolder(QStringLiteral("แฟ้มไฟล์"));
         SetShellOpenHandler([this](const QString &path) {
             opened << path;
@@ -51,8 +48,7 @@ protected:
         SetShellOpenHandler(nullptr);
         window.reset();
         dm->OtherFileTable.Close();
-        form.reset();
-        dm.reset();
+        MainWindowTest::TearDown();
     }
     qlonglong AddFolder(const QString &name)
     {
@@ -83,10 +79,7 @@ protected:
         window->OtherFileNavigatorLoadClick();
     }
 
-    TestFolder folder;
     BoxRecorder boxes;
-    std::unique_ptr<TdmCenter> dm;
-    std::unique_ptr<TMainForm> form;
     std::unique_ptr<TOtherFileForm> window;
     qlonglong docno = 0;
     QStringList opened;

@@ -18,6 +18,7 @@
 #include "store/dmcenter.h"
 #include "store/pagetext.h"
 #include "tests/pdf/poppler.h"
+#include "tests/support/archivetest.h"
 #include "tests/support/borvaneimg.h"
 #include "tests/support/randomimage.h"
 #include "tests/support/tempdb.h"
@@ -29,23 +30,18 @@ TProgramRun RunAdmin(const QStringList &args)
     return RunProgram(QStringLiteral(BORVANE_BIN_DIR "/borvane-admin"), args);
 }
 
-class FolderExportTest : public ::testing::Test {
+class FolderExportTest : public ArchiveTest {
 protected:
     void SetUp() override
     {
-        dm = std::make_unique<TdmCenter>();
-        dm->DatabasePath = folder.DatabasePath();
-        dm->GroupFileTable.Open();
-        dm->DocumentTable.Open();
-        dm->ImageFileTable.Open();
-        dm->GroupFileTable.Insert();
-        dm->GroupFileTableDESCRIPT->SetAsString(QStringLiteral("ตู้บัญชี"));
-        dm->GroupFileTable.Post();
+        ArchiveTest::SetUp();
+        OpenFilingTables();
+        AddCabinet(QStringLiteral("ตู้บัญชี"));
     }
     void TearDown() override
     {
         pages.clear();
-        dm.reset();
+        ArchiveTest::TearDown();
     }
 
     void AddFolder(const QString &name, bool protectedFolder = false)
@@ -80,9 +76,7 @@ protected:
 
     QString Out(const char *name) const { return out.filePath(QString::fromLatin1(name)); }
 
-    TempProgramFolder folder;
     QTemporaryDir out;
-    std::unique_ptr<TdmCenter> dm;
     std::vector<std::unique_ptr<TDibGraphic>> pages;
     std::mt19937 rng{2027};
 };

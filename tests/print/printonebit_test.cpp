@@ -13,6 +13,7 @@
 
 #include "print/dibgraphicprinter.h"
 #include "tests/print/pdfcheck.h"
+#include "tests/support/throws.h"
 
 namespace {
 
@@ -94,12 +95,7 @@ TEST(PrintOneBit, APrinterThatRefusedAJobTakesANewFileAndPrints)
             printer.Device().setOutputFileName(dir.filePath(QStringLiteral("no/such/folder/page.pdf")));
         }
         EXPECT_FALSE(printer.Ready() && c.native);
-        try {
-            printer.BeginDoc();
-            FAIL() << "a job with nowhere to go started";
-        } catch (const EPrinterError &e) {
-            EXPECT_STREQ("Printer is not ready", e.what());
-        }
+        EXPECT_TRUE(Throws<EPrinterError>([&] { printer.BeginDoc(); }, "Printer is not ready"));
         EXPECT_FALSE(printer.Printing());
 
         const QString pdf = dir.filePath(QStringLiteral("page-%1.pdf").arg(c.native));

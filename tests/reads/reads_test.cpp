@@ -40,8 +40,9 @@ TEST(CorpusReads, EveryFileReadsAsTheTableSays)
     for (const QString &line : actual) {
         const QString key = line.section(u'\t', 0, 1);
         EXPECT_TRUE(want.contains(key)) << "not in the table: " << line.toStdString();
-        if (want.contains(key))
+        if (want.contains(key)) {
             EXPECT_EQ(line.toStdString(), want.value(key).toStdString());
+        }
     }
     for (const QString &line : expected)
         EXPECT_TRUE(got.contains(line.section(u'\t', 0, 1))) << "in the table, not read: " << line.toStdString();

@@ -196,8 +196,9 @@ TEST_P(SaneFlatbedPage, ArrivesInTheRequestedFormatAndResolution)
         // Colour 0 is black, the last is white; grey steps are even.
         EXPECT_EQ(f.palette.front(), 0x000000u);
         EXPECT_EQ(f.palette.back(), 0xFFFFFFu);
-        if (c.colours == 256)
+        if (c.colours == 256) {
             EXPECT_EQ(f.palette[128], 0x808080u);
+        }
     }
 }
 

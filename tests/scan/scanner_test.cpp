@@ -272,12 +272,7 @@ TEST_F(ScannerLifeCycle, NoProgramFolderIsReported)
 {
     TScanner scanner(QString{});
     EXPECT_FALSE(scanner.ScannerAvailable());
-    try {
-        scanner.OpenSourceManager();
-        FAIL();
-    } catch (const EScannerError &e) {
-        EXPECT_STREQ(e.what(), "GetWindowsDirectory failed");
-    }
+    EXPECT_TRUE(Throws<EScannerError>([&] { scanner.OpenSourceManager(); }, "GetWindowsDirectory failed"));
 }
 
 TEST_F(ScannerLifeCycle, LibraryWithoutEntryPointIsUndoneEveryTime)
@@ -300,12 +295,7 @@ TEST_F(ScannerLifeCycle, RefusedOpenOfTheManagerIsRetriedLater)
     TW_IDENTITY other{};
     ASSERT_EQ(DSM_Entry(&other, nullptr, DG_CONTROL, DAT_PARENT, MSG_OPENDSM, nullptr), TWRC_SUCCESS);
     TScanner scanner(kBinDir);
-    try {
-        scanner.OpenSourceManager();
-        FAIL();
-    } catch (const EScannerError &e) {
-        EXPECT_STREQ(e.what(), "Unable to open TWAIN source manager");
-    }
+    EXPECT_TRUE(Throws<EScannerError>([&] { scanner.OpenSourceManager(); }, "Unable to open TWAIN source manager"));
     ASSERT_EQ(DSM_Entry(&other, nullptr, DG_CONTROL, DAT_PARENT, MSG_CLOSEDSM, nullptr), TWRC_SUCCESS);
     EXPECT_TRUE(scanner.ScannerAvailable());
     EXPECT_NO_THROW(scanner.Acquire(nullptr, [](HGLOBAL, uint16_t, void *, uint16_t) {}));

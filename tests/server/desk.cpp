@@ -21,6 +21,7 @@
 #include "platform/db/archive.h"
 #include "store/dmcenter.h"
 #include "tests/server/pagebytes.h"
+#include "tests/support/filingtables.h"
 
 namespace {
 
@@ -93,9 +94,7 @@ int main(int argc, char **argv)
     TdmCenter dm;
     try {
         dm.Archive = ChooseArchive(TakeServerOption(args), settings);
-        dm.GroupFileTable.Open();
-        dm.DocumentTable.Open();
-        dm.ImageFileTable.Open();
+        OpenFilingTables(dm);
     } catch (const std::exception &e) {
         std::printf("error: %s\n", e.what());
         return 1;

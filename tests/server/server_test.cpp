@@ -20,6 +20,7 @@
 #include "store/dmcenter.h"
 #include "tests/server/firebirdserver.h"
 #include "tests/server/pagebytes.h"
+#include "tests/support/filingtables.h"
 
 namespace {
 
@@ -81,12 +82,6 @@ protected:
         dm->Archive.Password = password.isEmpty() ? server_->Password() : password;
         return dm;
     }
-    static void OpenLists(TdmCenter &dm)
-    {
-        dm.GroupFileTable.Open();
-        dm.DocumentTable.Open();
-        dm.ImageFileTable.Open();
-    }
     static void AddCabinetWithFolder(TdmCenter &dm, const QString &cabinet, const QString &folder)
     {
         dm.GroupFileTable.Insert();
@@ -145,7 +140,7 @@ private:
 TEST_F(ServerTest, AdminMadeArchiveOpensEmptyAndIsNotMadeTwice)
 {
     auto dm = Desk();
-    OpenLists(*dm);
+    OpenFilingTables(*dm);
     EXPECT_TRUE(dm->GroupFileTable.IsEmpty());
     EXPECT_EQ(dm->dbTambra.Server, server_->ServerName());
     dm->dbTambra.Disconnect();
@@ -154,7 +149,7 @@ TEST_F(ServerTest, AdminMadeArchiveOpensEmptyAndIsNotMadeTwice)
     EXPECT_EQ(again.status, 1);
     EXPECT_TRUE(again.err.contains(QLatin1String("exist"))) << again.err.toStdString();
     // The refused second create left the first archive whole.
-    OpenLists(*dm);
+    OpenFilingTables(*dm);
     EXPECT_TRUE(dm->GroupFileTable.Active());
 }
 
@@ -189,9 +184,9 @@ TEST_F(ServerTest, SecondPostOfTheSameRowGetsTheEnginesConflictAndKeepsItsEdit)
 {
     auto a = Desk();
     auto b = Desk();
-    OpenLists(*a);
+    OpenFilingTables(*a);
     AddCabinetWithFolder(*a, QStringLiteral("Conflicts"), QStringLiteral("Contract"));
-    OpenLists(*b);
+    OpenFilingTables(*b);
     ASSERT_TRUE(b->GroupFileTable.Locate(QStringLiteral("descript"), QStringLiteral("Conflicts")));
     ASSERT_TRUE(b->DocumentTable.Locate(QStringLiteral("descript"), QStringLiteral("Contract")));
 
@@ -230,9 +225,9 @@ TEST_F(ServerTest, AChangeSavedElsewhereIsNeverUndoneByADeskWithAnOlderCopy)
 {
     auto a = Desk();
     auto b = Desk();
-    OpenLists(*a);
+    OpenFilingTables(*a);
     AddCabinetWithFolder(*a, QStringLiteral("Lost updates"), QStringLiteral("Payroll"));
-    OpenLists(*b);
+    OpenFilingTables(*b);
     ASSERT_TRUE(b->GroupFileTable.Locate(QStringLiteral("descript"), QStringLiteral("Lost updates")));
     ASSERT_TRUE(b->DocumentTable.Locate(QStringLiteral("descript"), QStringLiteral("Payroll")));
 
@@ -265,14 +260,12 @@ TEST_F(ServerTest, AChangeSavedElsewhereIsNeverUndoneByADeskWithAnOlderCopy)
 
         tableB.Edit();
         nameB->SetAsString(c.nameOfB);
-        try {
-            tableB.Post();
-            ADD_FAILURE() << "the older copy was written over the other desk's change";
-        } catch (const EUpdateConflict &e) {
-            const QString text = QString::fromUtf8(e.what());
-            EXPECT_TRUE(text.startsWith(kConflictThai)) << e.what();
-            EXPECT_TRUE(text.contains(QLatin1String("another user changed"))) << e.what();
-        }
+        EXPECT_TRUE(ThrowsWhere<EUpdateConflict>([&] { tableB.Post(); }, "starting with the conflict",
+                                                 [](const std::string &what) {
+                                                     const QString text = QString::fromStdString(what);
+                                                     return text.startsWith(kConflictThai)
+                                                            && text.contains(QLatin1String("another user changed"));
+                                                 }));
         // Nothing typed is lost, and the form shows A's value beside it.
         EXPECT_EQ(tableB.State(), dsEdit);
         EXPECT_EQ(nameB->AsString(), c.nameOfB);
@@ -304,12 +297,12 @@ TEST_F(ServerTest, TwoDesksChangingDifferentRowsBothSave)
 {
     auto a = Desk();
     auto b = Desk();
-    OpenLists(*a);
+    OpenFilingTables(*a);
     AddCabinetWithFolder(*a, QStringLiteral("Different rows"), QStringLiteral("First"));
     a->DocumentTable.Insert();
     a->DocumentTableDESCRIPT->SetAsString(QStringLiteral("Second"));
     a->DocumentTable.Post();
-    OpenLists(*b);
+    OpenFilingTables(*b);
     ASSERT_TRUE(b->GroupFileTable.Locate(QStringLiteral("descript"), QStringLiteral("Different rows")));
     ASSERT_TRUE(a->DocumentTable.Locate(QStringLiteral("descript"), QStringLiteral("First")));
     ASSERT_TRUE(b->DocumentTable.Locate(QStringLiteral("descript"), QStringLiteral("Second")));
@@ -338,9 +331,9 @@ TEST_F(ServerTest, CancelAfterTheEnginesConflictShowsTheOtherDesksRow)
 {
     auto a = Desk();
     auto b = Desk();
-    OpenLists(*a);
+    OpenFilingTables(*a);
     AddCabinetWithFolder(*a, QStringLiteral("Cancel shows"), QStringLiteral("Draft"));
-    OpenLists(*b);
+    OpenFilingTables(*b);
     ASSERT_TRUE(b->GroupFileTable.Locate(QStringLiteral("descript"), QStringLiteral("Cancel shows")));
     ASSERT_TRUE(b->DocumentTable.Locate(QStringLiteral("descript"), QStringLiteral("Draft")));
     a->DocumentTable.Edit();
@@ -348,14 +341,12 @@ TEST_F(ServerTest, CancelAfterTheEnginesConflictShowsTheOtherDesksRow)
     b->DocumentTable.Edit();
     b->DocumentTableDESCRIPT->SetAsString(QStringLiteral("Final by B"));
     b->DocumentTable.Post();
-    try {
-        a->DocumentTable.Post();
-        ADD_FAILURE() << "the later post went through";
-    } catch (const EUpdateConflict &e) {
-        const QString text = QString::fromUtf8(e.what());
-        EXPECT_TRUE(text.startsWith(kConflictThai)) << e.what();
-        EXPECT_TRUE(text.contains(QLatin1String(kUpdateConflict))) << e.what(); // the engine's text after it
-    }
+    EXPECT_TRUE(ThrowsWhere<EUpdateConflict>(
+        [&] { a->DocumentTable.Post(); }, "starting with the conflict, the engine's text after it",
+        [](const std::string &what) {
+            const QString text = QString::fromStdString(what);
+            return text.startsWith(kConflictThai) && text.contains(QLatin1String(kUpdateConflict));
+        }));
     a->DocumentTable.Cancel();
     EXPECT_EQ(a->DocumentTableDESCRIPT->AsString(), QStringLiteral("Final by B"));
 }
@@ -364,13 +355,13 @@ TEST_F(ServerTest, FolderDeletedByAnotherDeskIsReportedNotLost)
 {
     auto a = Desk();
     auto b = Desk();
-    OpenLists(*a);
+    OpenFilingTables(*a);
     AddCabinetWithFolder(*a, QStringLiteral("Shared"), QStringLiteral("Open elsewhere"));
     a->ImageFileTable.Insert();
     a->ImageFileTableIMAGES->SetAsBytes(PageBytes(3, 1000));
     a->ImageFileTable.Post();
 
-    OpenLists(*b);
+    OpenFilingTables(*b);
     ASSERT_TRUE(b->GroupFileTable.Locate(QStringLiteral("descript"), QStringLiteral("Shared")));
     ASSERT_TRUE(b->DocumentTable.Locate(QStringLiteral("descript"), QStringLiteral("Open elsewhere")));
     b->DocumentTable.Delete();
@@ -439,7 +430,7 @@ QByteArray Dump(TIBDatabase &db)
 TEST_F(ServerTest, BackupAndRestoreThroughTheServerRoundTripEveryRow)
 {
     auto dm = Desk();
-    OpenLists(*dm);
+    OpenFilingTables(*dm);
     AddCabinetWithFolder(*dm, QStringLiteral("ตู้สำรอง"), QStringLiteral("แฟ้มภาพ"));
     for (int i = 0; i < 3; ++i) {
         dm->ImageFileTable.Insert();
@@ -460,7 +451,7 @@ TEST_F(ServerTest, BackupAndRestoreThroughTheServerRoundTripEveryRow)
     ASSERT_TRUE(before.contains("IMAGEFILE\nDOCNO="));
 
     // Backed up while a desk has the archive open.
-    OpenLists(*dm);
+    OpenFilingTables(*dm);
     const QString backup = server_->DataFolder() + QStringLiteral("TAMBRA-1.GBK");
     AdminRun b = Admin({QStringLiteral("backup"), backup});
     ASSERT_EQ(b.status, 0) << b.err.toStdString();
@@ -481,7 +472,7 @@ TEST_F(ServerTest, BackupAndRestoreThroughTheServerRoundTripEveryRow)
 TEST_F(ServerTest, ServerBackupIsQuietProvenAndRestoresWithItsOwnPageSize)
 {
     auto dm = Desk();
-    OpenLists(*dm);
+    OpenFilingTables(*dm);
     AddCabinetWithFolder(*dm, QStringLiteral("Summary"), QStringLiteral("Quiet"));
     dm->dbTambra.Disconnect();
     const QString backup = server_->DataFolder() + QStringLiteral("TAMBRA-summary.GBK");
@@ -539,7 +530,7 @@ TEST_F(ServerTest, ServerBackupIsQuietProvenAndRestoresWithItsOwnPageSize)
 TEST_F(ServerTest, RestoreNeverTouchesAnExistingDatabase)
 {
     auto dm = Desk();
-    OpenLists(*dm);
+    OpenFilingTables(*dm);
     AddCabinetWithFolder(*dm, QStringLiteral("Kept"), QStringLiteral("Kept folder"));
     const QByteArray before = Dump(dm->dbTambra);
     const QString backup = server_->DataFolder() + QStringLiteral("TAMBRA-cut.GBK");
@@ -578,7 +569,7 @@ TEST_F(ServerTest, RestoreNeverTouchesAnExistingDatabase)
 TEST_F(ServerTest, WrongPasswordIsRefusedWithTheEnginesMessage)
 {
     auto dm = Desk(QStringLiteral("not-the-password"));
-    EXPECT_TRUE(ThrowsContaining<EDatabaseError>([&] { OpenLists(*dm); }, kWrongLogin))
+    EXPECT_TRUE(ThrowsContaining<EDatabaseError>([&] { OpenFilingTables(*dm); }, kWrongLogin))
         << "a wrong password was let in";
     EXPECT_FALSE(dm->dbTambra.Connected());
     EXPECT_FALSE(dm->GroupFileTable.Active());

@@ -8,27 +8,19 @@
 #include <memory>
 
 #include "store/dmcenter.h"
+#include "tests/support/archivetest.h"
 #include "tests/support/tempdb.h"
 
 namespace {
 
-class FilingStore : public ::testing::Test {
+class FilingStore : public ArchiveTest {
 protected:
     void SetUp() override
     {
-        dm = std::make_unique<TdmCenter>();
-        dm->DatabasePath = folder.DatabasePath();
-        dm->GroupFileTable.Open();
-        dm->DocumentTable.Open();
-        dm->ImageFileTable.Open();
+        ArchiveTest::SetUp();
+        OpenFilingTables();
     }
 
-    void AddCabinet(const QString &name)
-    {
-        dm->GroupFileTable.Insert();
-        dm->GroupFileTableDESCRIPT->SetAsString(name);
-        dm->GroupFileTable.Post();
-    }
     void AddFolder(const QString &name)
     {
         dm->DocumentTable.Insert();
@@ -54,13 +46,8 @@ protected:
         dm->ImageFileTable.Close();
         dm->DocumentTable.Close();
         dm->GroupFileTable.Close();
-        dm->GroupFileTable.Open();
-        dm->DocumentTable.Open();
-        dm->ImageFileTable.Open();
+        OpenFilingTables();
     }
-
-    TempProgramFolder folder;
-    std::unique_ptr<TdmCenter> dm;
 };
 
 TEST_F(FilingStore, NewFolderTakesItsDefaultsAndTheCurrentCabinet)
@@ -144,13 +131,8 @@ TEST_F(FilingStore, NamesWithControlCharactersAreRefused)
     for (const QString &name : bad) {
         SCOPED_TRACE(name.toStdString());
         dm->GroupFileTable.Edit();
-        try {
-            dm->GroupFileTableDESCRIPT->SetAsString(name);
-            ADD_FAILURE() << "accepted";
-        } catch (const EDatabaseError &e) {
-            EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QLatin1String("cannot hold the control character U+")))
-                << e.what();
-        }
+        EXPECT_TRUE(ThrowsContaining<EDatabaseError>([&] { dm->GroupFileTableDESCRIPT->SetAsString(name); },
+                                                     "cannot hold the control character U+"));
         EXPECT_EQ(dm->GroupFileTableDESCRIPT->AsString(), QStringLiteral("ตู้เดิม"));
         dm->GroupFileTable.Cancel();
     }

@@ -18,8 +18,10 @@
 #include "store/pagereader.h"
 #include "store/pagetext.h"
 #include "store/textsearch.h"
-#include "tests/support/textimage.h"
+#include "tests/support/filingtables.h"
 #include "tests/support/tempdb.h"
+#include "tests/support/textimage.h"
+#include "tests/support/throws.h"
 
 namespace {
 
@@ -227,12 +229,8 @@ TEST(PageTextUpgrade, OldArchiveIsUpgradedOnceAndStillServesTheFilingWindows)
     db.Connect();
     ExecuteScript(db, TambraSchema());
     EXPECT_FALSE(HasPageTextTables(db));
-    try {
-        SearchPageText(db, QStringLiteral("เชียงใหม่"));
-        FAIL() << "search on an archive without page text";
-    } catch (const EDatabaseError &e) {
-        EXPECT_NE(std::string(e.what()).find("unavailable"), std::string::npos) << e.what();
-    }
+    EXPECT_TRUE(
+        ThrowsContaining<EDatabaseError>([&] { SearchPageText(db, QStringLiteral("เชียงใหม่")); }, "unavailable"));
     EXPECT_FALSE(ReadPageText(db, 1, 1));
 
     UpgradePageTextTables(db);
@@ -248,10 +246,7 @@ TEST(PageTextUpgrade, OldArchiveIsUpgradedOnceAndStillServesTheFilingWindows)
     // The filing windows' data module, which knows nothing of the page text:
     // a new page, a changed page, a deleted folder and emptying the store.
     TdmCenter dm;
-    dm.DatabasePath = folder.DatabasePath();
-    dm.GroupFileTable.Open();
-    dm.DocumentTable.Open();
-    dm.ImageFileTable.Open();
+    OpenFilingTables(dm, folder.DatabasePath());
     ASSERT_FALSE(dm.ImageFileTable.IsEmpty());
     dm.ImageFileTable.Edit();
     dm.ImageFileTableIMAGES->SetAsBytes(QByteArray("BM changed"));

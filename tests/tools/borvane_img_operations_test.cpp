@@ -243,8 +243,9 @@ TEST(BorvaneImgOperations, BadOperationsAreUsageErrorsAndFailedTransformsAreErro
         SCOPED_TRACE(c.operations.join(' ').toStdString());
         const TToolRun r = BorvaneImg(QStringList{"convert", kData + "nb_win_24.bmp", out} + c.operations);
         EXPECT_EQ(r.exitCode, c.exitCode);
-        if (c.message)
+        if (c.message) {
             EXPECT_TRUE(r.err.contains(QLatin1String(c.message))) << r.err.toStdString();
+        }
         EXPECT_FALSE(QFile::exists(out));
     }
 }

@@ -383,8 +383,9 @@ TEST(GeometryTest, CopiesReportNothingAndWholeTurnsReportAroundTheCopy)
         t->OnProgress = [&seen](TImageTransform *, uint8_t p) { seen.push_back(p); };
         t->ApplyOnDest(source, dest);
         EXPECT_EQ(seen, c.progress);
-        if (c.progress.empty())
+        if (c.progress.empty()) {
             EXPECT_TRUE(SameImage(source, dest));
+        }
     }
 }
 

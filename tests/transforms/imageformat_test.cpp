@@ -3,6 +3,7 @@
 #include "image/colorreduce.h"
 #include "image/stretch.h"
 #include "tests/support/randomimage.h"
+#include "tests/support/throws.h"
 #include "transforms/imageformat.h"
 
 #include <algorithm>
@@ -295,12 +296,7 @@ TEST(ImageFormatTransformTest, DitheredRowsReportInOrderAndStopOnAHandlersExcept
             if (p == stopAt)
                 throw std::runtime_error("stopped by the handler");
         };
-        try {
-            t.ApplyOnDest(src, dst);
-            ADD_FAILURE() << "no exception";
-        } catch (const std::runtime_error &e) {
-            EXPECT_STREQ(e.what(), "stopped by the handler");
-        }
+        EXPECT_TRUE(Throws<std::runtime_error>([&] { t.ApplyOnDest(src, dst); }, "stopped by the handler"));
     }
 }
 

@@ -13,22 +13,18 @@
 #include "platform/ui/filterdialog.h"
 #include "platform/ui/idleslot.h"
 #include "store/dmcenter.h"
+#include "tests/support/archivetest.h"
 #include "tests/ui/uitest.h"
 
 namespace {
-class WidgetTest : public ::testing::Test {
+class WidgetTest : public ArchiveTest {
 protected:
     void SetUp() override
     {
-        dm = std::make_unique<TdmCenter>();
-        dm->DatabasePath = folder.DatabasePath();
-        dm->GroupFileTable.Open();
-        dm->DocumentTable.Open();
-        dm->GroupFileTable.Insert();
-        dm->GroupFileTableDESCRIPT->SetAsString(QStringLiteral("ตู้หนึ่ง"));
-        dm->GroupFileTable.Post();
+        ArchiveTest::SetUp();
+        OpenFilingTables();
+        AddCabinet(QStringLiteral("ตู้หนึ่ง"));
     }
-    void TearDown() override { dm.reset(); }
 
     // Folders of the current cabinet, sorted by name as the list shows them.
     void AddFolders(const std::vector<std::pair<QString, QString>> &nameAndKind)
@@ -45,8 +41,6 @@ protected:
     }
     int FoldersInDatabase() { return CountRows(dm->dbTambra, QStringLiteral("SELECT COUNT(*) FROM DOCUMENT")); }
 
-    TestFolder folder;
-    std::unique_ptr<TdmCenter> dm;
     BoxRecorder boxes;
     QObject watch;
 };

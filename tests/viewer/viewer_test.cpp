@@ -262,8 +262,9 @@ TEST_F(ViewerTest, DeleteAsksTwice)
         EXPECT_EQ(boxes.boxes[0].text, QStringLiteral("ตอบ Yes ถ้าต้องการลบ"));
         EXPECT_EQ(boxes.boxes[0].type, mtConfirmation);
         EXPECT_EQ(boxes.boxes[0].buttons, (std::vector<TModalResult>{mrYes, mrNo}));
-        if (c.questions == 2)
+        if (c.questions == 2) {
             EXPECT_EQ(boxes.boxes[1].text, QStringLiteral("Delete record?"));
+        }
         EXPECT_EQ(Pages(), c.pagesAfter);
     }
     EXPECT_EQ(PageMark(Shown()), 2); // the next row is shown

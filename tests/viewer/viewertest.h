@@ -13,23 +13,19 @@
 #include "scan/scanner.h"
 #include "store/dmcenter.h"
 #include "tests/imageview/multibmp.h"
+#include "tests/support/archivetest.h"
 #include "tests/ui/uitest.h"
 #include "viewer/viewform.h"
 
-class ViewerTest : public ::testing::Test {
+class ViewerTest : public ArchiveTest {
 protected:
     void SetUp() override
     {
         RegisterStartupFormats();
         RegisterMultiBmp();
-        dm = std::make_unique<TdmCenter>();
-        dm->DatabasePath = folder.DatabasePath();
-        dm->GroupFileTable.Open();
-        dm->DocumentTable.Open();
-        dm->ImageFileTable.Open();
-        dm->GroupFileTable.Insert();
-        dm->GroupFileTableDESCRIPT->SetAsString(QStringLiteral("Cabinet"));
-        dm->GroupFileTable.Post();
+        ArchiveTest::SetUp();
+        OpenFilingTables();
+        AddCabinet(QStringLiteral("Cabinet"));
         dm->DocumentTable.Insert();
         dm->DocumentTableDESCRIPT->SetAsString(QStringLiteral("Letters"));
         dm->DocumentTableISPASSWD->SetAsString(QStringLiteral("N"));
@@ -38,7 +34,7 @@ protected:
     void TearDown() override
     {
         viewer.reset();
-        dm.reset();
+        ArchiveTest::TearDown();
         UnregisterFormats();
     }
 
@@ -117,8 +113,6 @@ protected:
         return path;
     }
 
-    TestFolder folder;
     BoxRecorder boxes;
-    std::unique_ptr<TdmCenter> dm;
     std::unique_ptr<TViewForm> viewer;
 };
