@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <cmath>
 
 std::vector<std::pair<int, int>> QueryMatches(const QString &text, const QString &query, TMatchMode mode)
 {
@@ -41,6 +42,33 @@ bool SameLine(const QRect &a, const QRect &b)
 
 } // namespace
 
+namespace {
+
+// The part of a word's box that holds [from, to) of its text, cut in
+// proportion to the characters that take width (Thai vowel and tone marks
+// above and below a letter take none): OCR often gives a Thai phrase as one
+// word, and a hit at its start should not light up the rest of it.
+QRect PartOfBox(const QRect &box, const QString &text, int from, int to)
+{
+    auto wide = [&text](int a, int b) {
+        int n = 0;
+        for (int k = a; k < b; ++k)
+            n += text[k].isMark() ? 0 : 1;
+        return n;
+    };
+    const int all = wide(0, int(text.size()));
+    from = std::max(from, 0);
+    to = std::min(to, int(text.size()));
+    if (all == 0 || (from == 0 && to == int(text.size())))
+        return box;
+    const int before = wide(0, from), inside = wide(from, to);
+    const int left = box.left() + int(std::lround(double(box.width()) * before / all));
+    const int right = box.left() + int(std::lround(double(box.width()) * (before + inside) / all));
+    return QRect(left, box.top(), std::max(right - left, 1), box.height());
+}
+
+} // namespace
+
 std::vector<QRect> MatchingWordBoxes(const std::vector<TOcrWord> &words, const QString &query, TMatchMode mode)
 {
     // Each word after NFC, one space apart; NFC never composes across a
@@ -65,9 +93,11 @@ std::vector<QRect> MatchingWordBoxes(const std::vector<TOcrWord> &words, const Q
         auto first = std::upper_bound(starts.begin(), starts.end(), begin) - starts.begin() - 1;
         QRect line;
         for (auto i = std::max<qsizetype>(first, 0); i < qsizetype(starts.size()) && starts[i] < end; ++i) {
-            const QRect &box = words[size_t(i)].Box;
-            if (box.isEmpty())
+            if (words[size_t(i)].Box.isEmpty())
                 continue;
+            const int length = (i + 1 < qsizetype(starts.size()) ? starts[size_t(i) + 1] - 1 : int(joined.size())) - starts[i];
+            const QRect box = PartOfBox(words[size_t(i)].Box, joined.mid(starts[i], length), begin - starts[i],
+                                        end - starts[i]);
             if (!line.isEmpty() && !SameLine(line, box)) {
                 add(line);
                 line = QRect();

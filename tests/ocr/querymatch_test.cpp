@@ -58,4 +58,26 @@ TEST(MatchingWordBoxes, OneBoxPerMatchAndLine)
     }
 }
 
+// OCR gives "กรุงเทพมหานคร" as one word: a query for its first part lights up
+// that part only, cut by the letters that take width (the sara u under ร
+// takes none: 6 of the 12), and a query inside it the letters it covers.
+TEST(MatchingWordBoxes, PartOfAWordIsCutByItsLetters)
+{
+    const std::vector<TOcrWord> words = {{QStringLiteral("กรุงเทพมหานคร"), QRect(100, 10, 120, 30), 90},
+                                         {QStringLiteral("เขตบางรัก"), QRect(230, 10, 80, 30), 90}};
+    struct Case {
+        const char16_t *query;
+        std::vector<QRect> boxes;
+    } cases[] = {
+        {u"กรุงเทพ", {QRect(100, 10, 60, 30)}},
+        {u"มหา", {QRect(160, 10, 30, 30)}},
+        {u"กรุงเทพมหานคร", {QRect(100, 10, 120, 30)}},
+        {u"มหานคร เขต", {QRect(160, 10, 60, 30), QRect(230, 10, 30, 30)}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(QString::fromUtf16(c.query).toStdString());
+        EXPECT_EQ(MatchingWordBoxes(words, QString::fromUtf16(c.query), TMatchMode::Loose), c.boxes);
+    }
+}
+
 } // namespace
