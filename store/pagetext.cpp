@@ -203,7 +203,13 @@ void UpgradePageTextTables(TIBDatabase &db)
         }
     }
     KeepLooseForms(db);
-    RewriteEarlierKeys(db);
+    try {
+        RewriteEarlierKeys(db);
+    } catch (const EDatabaseError &) {
+        // A server user without the right to use its generator, or another
+        // desk rewriting at the same moment: the keys of the first rules stay
+        // until a later upgrade; search works as before for those pages.
+    }
 }
 
 int RewriteEarlierKeys(TIBDatabase &db)
