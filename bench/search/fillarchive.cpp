@@ -37,10 +37,12 @@ void NoteQuery(int stored, int pages, const TMadeUpPage &page, std::vector<QStri
 // Fills a new archive at path with pages of made-up text, through the
 // store's own calls: AddPageImages for the page rows and StorePageTexts for
 // the text, words and index rows, a thousand pages a transaction. Filling is
-// not the figure, so the engine is told to skip what only an archive in use
-// needs: forced writes are off, and the key index of PAGETERM is switched off
-// while the rows go in and built once at the end (ALTER INDEX ... ACTIVE),
-// as a bulk load into Firebird is done. Made under a temporary name and
+// not the figure, so forced writes are off while it runs. The key index of
+// PAGETERM grows row by row as on a reading desk: built at once at the end
+// (ALTER INDEX ... ACTIVE) its leaves would be packed full, and every page
+// stored afterwards would split a leaf for each of its keys, which no
+// archive in use does (at 20,000 pages: 352 database pages written a stored
+// page instead of 254, 68 ms instead of 41). Made under a temporary name and
 // renamed when complete, so an interrupted fill is never measured.
 void FillArchive(const QString &path, int pages, std::mt19937 &random, std::vector<QString> &queries)
 {
@@ -51,7 +53,6 @@ void FillArchive(const QString &path, int pages, std::mt19937 &random, std::vect
     CreateFilingStore(db);
     db.Disconnect();
     Gfix(part, "async");
-    db.ExecuteImmediate(QStringLiteral("ALTER INDEX IX_PAGETERM_TERM INACTIVE"));
     QElapsedTimer t;
     t.start();
     constexpr int kFolderPages = 100, kBatch = 1000;
@@ -75,14 +76,10 @@ void FillArchive(const QString &path, int pages, std::mt19937 &random, std::vect
             std::fflush(stdout);
         }
     }
-    QElapsedTimer index;
-    index.start();
-    db.ExecuteImmediate(QStringLiteral("ALTER INDEX IX_PAGETERM_TERM ACTIVE"));
     db.ExecuteImmediate(QStringLiteral("SET STATISTICS INDEX IX_PAGETERM_TERM"));
     db.Disconnect();
     Gfix(part, "sync");
-    std::printf("filled %d pages in %.0f s (key index built in %.0f s)\n", pages, t.elapsed() / 1000.0,
-                index.elapsed() / 1000.0);
+    std::printf("filled %d pages in %.0f s\n", pages, t.elapsed() / 1000.0);
     if (!QFile::rename(part, path))
         throw std::runtime_error("cannot rename the filled archive");
 }
