@@ -4,7 +4,7 @@
 #   bash bench/search/run.sh [PAGES] [KEEP]     # default 100000 pages
 #
 # Builds bench_search in build-release, fills an archive of PAGES pages of
-# made-up Thai text (a few minutes for 100,000 on a quiet machine) and times
+# made-up Thai text (about nine minutes for 100,000 on a quiet machine) and times
 # the queries on the embedded engine and through a private Firebird server,
 # and storing one page. The filled archive is kept in KEEP (default
 # /tmp/borvane-bench-search) under a name made of the page count and a hash of
