@@ -78,7 +78,9 @@ void TPageReading::Run(QString path, QString server, QString user, QString passw
         try {
             RewriteEarlierKeys(db); // once an archive; a look at one number after that
         } catch (const std::exception &e) {
-            // Another desk rewriting them at the same moment: the next start goes on.
+            // Another desk rewriting them at the same moment, or a server user
+            // without the right to use the generator: reading goes on, and so
+            // does the search, without those pages' newer keys.
             qWarning("Borvane: older index keys are not rewritten yet: %s", e.what());
         }
         TOcrEngine engine;
