@@ -19,6 +19,7 @@
 #include "store/pagetext.h"
 #include "store/textsearch.h"
 #include "tests/support/filingtables.h"
+#include "tests/support/countrows.h"
 #include "tests/support/tempdb.h"
 #include "tests/support/textimage.h"
 #include "tests/support/throws.h"
@@ -36,14 +37,6 @@ TOcrEngine &Engine()
 {
     static TOcrEngine engine;
     return engine;
-}
-
-int Count(TIBDatabase &db, const QString &sql)
-{
-    TIBQuery q(&db);
-    q.SelectSQL = sql;
-    q.Open();
-    return int(q.Fields()[0]->AsInteger());
 }
 
 QStringList Found(TIBDatabase &db, const QString &query, TMatchMode mode = TMatchMode::Loose)
@@ -86,7 +79,7 @@ TEST_F(PageTextStore, PagesAreReadAndFoundByTheirWords)
     EXPECT_EQ(TPageReader::PagesLeft(db), 3);
     ReadAll();
     EXPECT_EQ(TPageReader::PagesLeft(db), 0);
-    EXPECT_EQ(Count(db, QStringLiteral("SELECT COUNT(*) FROM PAGETEXT")), 3);
+    EXPECT_EQ(CountRows(db, QStringLiteral("SELECT COUNT(*) FROM PAGETEXT")), 3);
 
     struct Case {
         const char *query;
@@ -158,16 +151,16 @@ TEST_F(PageTextStore, ChangedPageIsFoundByItsNewWordsOnlyAndDeletedPageIsGone)
     EXPECT_EQ(Found(db, QStringLiteral("นครราชสีมา")).size(), 1);
     EXPECT_TRUE(Found(db, QStringLiteral("ขอนแก่น")).isEmpty());
     EXPECT_TRUE(Found(db, QStringLiteral("report")).isEmpty());
-    EXPECT_EQ(Count(db, QStringLiteral("SELECT COUNT(*) FROM PAGETEXT")), 2);
+    EXPECT_EQ(CountRows(db, QStringLiteral("SELECT COUNT(*) FROM PAGETEXT")), 2);
 
     // Deleting a page takes its text and index keys with it.
-    int keysBefore = Count(db, QStringLiteral("SELECT COUNT(*) FROM PAGETERM"));
+    int keysBefore = CountRows(db, QStringLiteral("SELECT COUNT(*) FROM PAGETERM"));
     edit.Delete();
     EXPECT_TRUE(Found(db, QStringLiteral("นครราชสีมา")).isEmpty());
     EXPECT_EQ(Found(db, QStringLiteral("ประจวบคีรีขันธ์")).size(), 1) << ReadPageText(db, doc, other)->Text.toStdString();
-    EXPECT_EQ(Count(db, QStringLiteral("SELECT COUNT(*) FROM PAGETEXT")), 1);
-    EXPECT_LT(Count(db, QStringLiteral("SELECT COUNT(*) FROM PAGETERM")), keysBefore);
-    EXPECT_EQ(Count(db, QStringLiteral("SELECT COUNT(*) FROM PAGETERM T WHERE NOT EXISTS "
+    EXPECT_EQ(CountRows(db, QStringLiteral("SELECT COUNT(*) FROM PAGETEXT")), 1);
+    EXPECT_LT(CountRows(db, QStringLiteral("SELECT COUNT(*) FROM PAGETERM")), keysBefore);
+    EXPECT_EQ(CountRows(db, QStringLiteral("SELECT COUNT(*) FROM PAGETERM T WHERE NOT EXISTS "
                                        "(SELECT 1 FROM PAGETEXT P WHERE P.PAGEID = T.PAGEID)")),
               0);
     (void)other;
@@ -187,10 +180,10 @@ TEST_F(PageTextStore, ReadingStoppedHalfWayResumesWhereItStopped)
         EXPECT_EQ(first.ReadNext(&stop), TPageReader::TOutcome::Stopped);
     }
     EXPECT_EQ(TPageReader::PagesLeft(db), 2);
-    EXPECT_EQ(Count(db, QStringLiteral("SELECT COUNT(*) FROM PAGECLAIM")), 0) << "a stopped page is given back";
+    EXPECT_EQ(CountRows(db, QStringLiteral("SELECT COUNT(*) FROM PAGECLAIM")), 0) << "a stopped page is given back";
     ReadAll(QStringLiteral("desk-2")); // the next start
     EXPECT_EQ(TPageReader::PagesLeft(db), 0);
-    EXPECT_EQ(Count(db, QStringLiteral("SELECT COUNT(*) FROM PAGETEXT")), 4);
+    EXPECT_EQ(CountRows(db, QStringLiteral("SELECT COUNT(*) FROM PAGETEXT")), 4);
     EXPECT_EQ(Found(db, QStringLiteral("อุดรธานี")).size(), 1);
     EXPECT_EQ(Found(db, QStringLiteral("สงขลา")).size(), 1);
 }
@@ -254,10 +247,10 @@ TEST(PageTextUpgrade, OldArchiveIsUpgradedOnceAndStillServesTheFilingWindows)
     dm.ImageFileTable.Insert();
     dm.ImageFileTableIMAGES->SetAsBytes(QByteArray("BM new"));
     dm.ImageFileTable.Post();
-    EXPECT_EQ(Count(dm.dbTambra, QStringLiteral("SELECT COUNT(*) FROM IMAGEFILE")), 2);
+    EXPECT_EQ(CountRows(dm.dbTambra, QStringLiteral("SELECT COUNT(*) FROM IMAGEFILE")), 2);
     EXPECT_TRUE(ReadPageText(dm.dbTambra, doc, page)->Stale);
     dm.DocumentTable.Delete();
-    EXPECT_EQ(Count(dm.dbTambra, QStringLiteral("SELECT COUNT(*) FROM PAGETEXT")), 0);
+    EXPECT_EQ(CountRows(dm.dbTambra, QStringLiteral("SELECT COUNT(*) FROM PAGETEXT")), 0);
     dm.spClearAllData.ExecProc();
 }
 

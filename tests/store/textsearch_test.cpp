@@ -15,6 +15,7 @@
 #include "store/pagetext.h"
 #include "store/sqlrows.h"
 #include "store/textsearch.h"
+#include "tests/support/countrows.h"
 #include "tests/support/tempdb.h"
 
 namespace {
@@ -35,14 +36,6 @@ QStringList Found(TIBDatabase &db, const QString &query, TMatchMode mode = TMatc
                    .arg(h.Score)
                    .arg(h.Snippet);
     return out;
-}
-
-int Count(TIBDatabase &db, const QString &sql)
-{
-    TIBQuery q(&db);
-    q.SelectSQL = sql;
-    q.Open();
-    return int(q.Fields()[0]->AsInteger());
 }
 
 class TextSearch : public ::testing::Test {
@@ -82,7 +75,7 @@ const std::vector<const char *> kPages = {
 TEST_F(TextSearch, KeptLooseFormGivesWhatTheTextItselfGives)
 {
     Store(kPages);
-    EXPECT_EQ(Count(db, QStringLiteral("SELECT COUNT(*) FROM PAGELOOSE")), int(kPages.size()));
+    EXPECT_EQ(CountRows(db, QStringLiteral("SELECT COUNT(*) FROM PAGELOOSE")), int(kPages.size()));
     const char *queries[] = {"เชียงใหม่", "เชียงใหม", "สำนักงาน", "สํานักงาน", "กรุงเทพมหานคร", "report",
                              "cafe", "café", "สมชาย", "วิชัย ทองดี", "วิชัย invoice", "ใจดี ลำปาง", "ผู้อำนวย", "ชีย", "วิช", "สมช"};
     QStringList kept[2], text[2];
@@ -137,13 +130,13 @@ TEST_F(TextSearch, KeptFormOfAnEarlierReadingIsNotUsed)
                                  QStringLiteral("tha"), QStringLiteral("รายงาน รายงาน ลำปาง").toUtf8(), QByteArray(),
                                  terms},
                                 {false, false, false, false, false, false, true, true, true});
-    EXPECT_EQ(Count(db, QStringLiteral("SELECT COUNT(*) FROM PAGELOOSE")), 1);
+    EXPECT_EQ(CountRows(db, QStringLiteral("SELECT COUNT(*) FROM PAGELOOSE")), 1);
     EXPECT_EQ(Found(db, QStringLiteral("รายงาน")), QStringList{QStringLiteral("ตู้/แฟ้ม/1 (2): รายงาน รายงาน ลำปาง")});
     EXPECT_EQ(Found(db, QStringLiteral("รายงาน ลำปาง")).size(), 1);
     // Stored again by this program: the kept form is current again.
     ASSERT_TRUE(StorePageText(db, doc, pageNos[0], QStringLiteral("desk"), QStringLiteral("sum"),
                               Read("รายงาน ขอนแก่น ขอนแก่น")));
-    EXPECT_EQ(Count(db, QStringLiteral("SELECT COUNT(*) FROM PAGELOOSE L JOIN PAGETEXT T ON T.PAGEID = L.PAGEID "
+    EXPECT_EQ(CountRows(db, QStringLiteral("SELECT COUNT(*) FROM PAGELOOSE L JOIN PAGETEXT T ON T.PAGEID = L.PAGEID "
                                        "AND T.READAT = L.READAT")),
               1);
     EXPECT_EQ(Found(db, QStringLiteral("ขอนแก่น")), QStringList{QStringLiteral("ตู้/แฟ้ม/1 (2): รายงาน ขอนแก่น ขอนแก่น")});
@@ -178,9 +171,9 @@ TEST_F(TextSearch, PageTextTablesFromBeforeTheLooseFormAreUpgradedAndStillSearch
     EXPECT_EQ(Found(db, QStringLiteral("นครปฐม")).size(), 1);
     UpgradePageTextTables(db); // keeps the loose form of the page stored before
     EXPECT_TRUE(HasPageTextTables(db));
-    EXPECT_EQ(Count(db, QStringLiteral("SELECT COUNT(*) FROM PAGELOOSE")), 1);
+    EXPECT_EQ(CountRows(db, QStringLiteral("SELECT COUNT(*) FROM PAGELOOSE")), 1);
     Store({"ใบเสร็จ นครปฐม นครปฐม"});
-    EXPECT_EQ(Count(db, QStringLiteral("SELECT COUNT(*) FROM PAGELOOSE")), 2);
+    EXPECT_EQ(CountRows(db, QStringLiteral("SELECT COUNT(*) FROM PAGELOOSE")), 2);
     EXPECT_EQ(KeepLooseForms(db), 0);
     EXPECT_EQ(Found(db, QStringLiteral("นครปฐม ใบเสร็จ")),
               QStringList({QStringLiteral("ตู้/แฟ้ม/2 (3): ใบเสร็จ นครปฐม นครปฐม"),
@@ -197,7 +190,7 @@ TEST_F(TextSearch, KeysOfTheFirstRulesAreRewrittenOnce)
     ASSERT_EQ(Found(db, query).size(), 1);
     // The first page as the first rules keyed it: its keys with the upper
     // vowels as read (sara i kept, only the tone marks dropped).
-    const int id = Count(db, QStringLiteral("SELECT PAGEID FROM PAGETEXT WHERE PAGENO = %1").arg(pageNos[0]));
+    const int id = CountRows(db, QStringLiteral("SELECT PAGEID FROM PAGETEXT WHERE PAGENO = %1").arg(pageNos[0]));
     std::vector<fb::Connection::Statement> calls{{QStringLiteral("DELETE FROM PAGETERM WHERE PAGEID = ?"), {id}, {}}};
     for (const char *key : {"นายสมศั", "สมศักด", "ศักดิ", "ศิริวงศ", "ริวงศ", "วงศ", "ผูถือหุน", "ถือหุน", "หุน"})
         calls.push_back({QStringLiteral("INSERT INTO PAGETERM (TERM, PAGEID) VALUES (?, ?)"),

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/ui/dialogs.h"
+#include "tests/support/countrows.h"
 #include "tests/support/tempdb.h"
 
 class QtEnvironment : public ::testing::Environment {
@@ -95,16 +96,6 @@ inline void WhenModal(QObject *owner, std::function<void(QWidget *)> fn)
         fn(w);
     });
     timer->start();
-}
-
-inline int CountRows(TIBDatabase &db, const QString &sql)
-{
-    TIBQuery q(&db);
-    q.SelectSQL = sql;
-    q.Open();
-    int n = static_cast<int>(q.Fields().front()->AsInteger());
-    q.Close();
-    return n;
 }
 
 // A file dialog up on the screen lists its files in detail with every column
