@@ -19,16 +19,19 @@ QString BlobText(TIBDatabase &db, const QVariant &blobId)
     return blobId.isNull() ? QString() : QString::fromUtf8(StoreConnection(db).ReadBlob(blobId.toByteArray()));
 }
 
+// PAGETERM.TERM holds 24 bytes: six characters never take more.
+constexpr int kKeyBytes = 24;
+
 // One record per key: its UTF-8 length, then 24 bytes (see PAGETEXT_STORE).
 QByteArray TermRecords(const QStringList &terms)
 {
-    constexpr int kRecord = 25;
+    constexpr int kRecord = kKeyBytes + 1;
     QByteArray out;
     out.reserve(terms.size() * kRecord);
     for (const QString &t : terms) {
         QByteArray utf8 = t.toUtf8();
-        if (utf8.size() > kRecord - 1)
-            continue; // six characters never take more than 24 bytes
+        if (utf8.size() > kKeyBytes)
+            continue;
         out.append(char(utf8.size()));
         out.append(utf8);
         out.append(QByteArray(kRecord - 1 - utf8.size(), '\0'));
@@ -234,7 +237,7 @@ int RewriteEarlierKeys(TIBDatabase &db)
         std::vector<fb::Connection::Statement> calls{{QStringLiteral("DELETE FROM PAGETERM WHERE PAGEID = ?"), {id}, {}}};
         for (const QString &term : IndexTerms(BlobText(db, text[0][0]))) {
             QByteArray key = term.toUtf8();
-            if (key.size() <= 24) // as TermRecords keeps them
+            if (key.size() <= kKeyBytes)
                 calls.push_back({QStringLiteral("INSERT INTO PAGETERM (TERM, PAGEID) VALUES (?, ?)"), {key, id}, {}});
         }
         StoreConnection(db).ExecuteEach(calls);
