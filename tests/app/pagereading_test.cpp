@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QLabel>
 #include <QMainWindow>
 #include <QStatusBar>
@@ -47,6 +48,21 @@ template <class F> bool WaitFor(F done)
     return done();
 }
 
+// Whether the indicator was ever shown saying how many pages are left. Seen
+// as it is shown, not by looking now and then: two small pages may be read
+// between two looks on a quiet machine.
+class TShownCount : public QObject {
+public:
+    bool Counted = false;
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show)
+            if (auto *label = qobject_cast<QLabel *>(watched))
+                Counted |= label->text().contains(QStringLiteral("เหลือ"));
+        return false;
+    }
+};
+
 TEST(PageReading, ReadsInTheBackgroundCountsAndStopsWhenClosed)
 {
     TempProgramFolder folder;
@@ -71,12 +87,12 @@ TEST(PageReading, ReadsInTheBackgroundCountsAndStopsWhenClosed)
         TPageReading reading(dm, window); // the next start reads the rest
         QLabel *indicator = window.statusBar()->findChild<QLabel *>();
         ASSERT_TRUE(indicator);
-        bool counted = false;
-        EXPECT_TRUE(WaitFor([&] {
-            counted |= indicator->isVisible() && indicator->text().contains(QStringLiteral("เหลือ"));
-            return PagesLeft(folder.DatabasePath()) == 0;
-        }));
-        EXPECT_TRUE(counted) << "the status bar never said how many pages were left";
+        TShownCount shown; // every label of the program, whichever the indicator is
+        qApp->installEventFilter(&shown);
+        shown.Counted = indicator->isVisible() && indicator->text().contains(QStringLiteral("เหลือ"));
+        EXPECT_TRUE(WaitFor([&] { return PagesLeft(folder.DatabasePath()) == 0; }));
+        EXPECT_TRUE(shown.Counted) << "the status bar never said how many pages were left";
+        qApp->removeEventFilter(&shown);
         EXPECT_TRUE(WaitFor([&] { return !indicator->isVisible(); })) << "indicator still shown with no page left";
     }
 }
