@@ -9,21 +9,30 @@ int GraphicFileImageCount(const QString &fileName)
     TFileStream stream(fileName, TFileStream::fmOpenRead);
     if (!GraphicClassForFile(fileName))
         return 1;
+    return GraphicStreamImageCount(fileName, stream);
+}
+
+int GraphicStreamImageCount(const QString &fileName, TStream &stream)
+{
     return CreateGraphicForFile(fileName)->GetImageCount(stream);
+}
+
+std::unique_ptr<TDibGraphic> LoadGraphicStream(const QString &fileName, TStream &stream, int imageIndex)
+{
+    std::unique_ptr<TDibGraphic> graphic = CreateGraphicForFile(fileName);
+    if (imageIndex != 0)
+        graphic->ImageIndex = imageIndex;
+    else
+        graphic->LoadAllImages = true;
+    graphic->LoadFromStream(stream);
+    return graphic;
 }
 
 std::unique_ptr<TDibGraphic> LoadGraphicFile(const QString &fileName, int imageIndex)
 {
     TFileStream stream(fileName, TFileStream::fmOpenRead);
-    if (GraphicClassForFile(fileName)) {
-        std::unique_ptr<TDibGraphic> graphic = CreateGraphicForFile(fileName);
-        if (imageIndex != 0)
-            graphic->ImageIndex = imageIndex;
-        else
-            graphic->LoadAllImages = true;
-        graphic->LoadFromStream(stream);
-        return graphic;
-    }
+    if (GraphicClassForFile(fileName))
+        return LoadGraphicStream(fileName, stream, imageIndex);
     QImageReader reader(fileName);
     const QImage picture = ReadWithinMemoryLimit(reader);
     if (picture.isNull())

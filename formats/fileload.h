@@ -23,6 +23,13 @@ int GraphicFileImageCount(const QString &fileName);
 // EInvalidGraphic "<file name>: <reader's reason>".
 std::unique_ptr<TDibGraphic> LoadGraphicFile(const QString &fileName, int imageIndex);
 
+// The same two for a file's bytes already in memory (or on any stream, from
+// its position on): the class registered for fileName's extension reads them,
+// exactly as it reads the file. Only for an extension a class is registered
+// for (GraphicClassForFile); raises CreateGraphicForFile's error otherwise.
+int GraphicStreamImageCount(const QString &fileName, TStream &stream);
+std::unique_ptr<TDibGraphic> LoadGraphicStream(const QString &fileName, TStream &stream, int imageIndex);
+
 // Reads the images of the file one after the other, each handed to visit with
 // its index (from 1) and dropped before the next is read, and answers their
 // number. The file is opened once and all its images are read by one

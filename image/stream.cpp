@@ -18,6 +18,41 @@ const char *const kSeekError = "Stream seek error";
 // Longest single read or write handed to the system; larger requests loop.
 constexpr int64_t kMaxChunk = int64_t(1) << 30;
 
+// Read and Seek of the streams whose bytes lie in memory.
+int64_t ReadMemory(const uint8_t *data, int64_t size, int64_t &pos, void *buffer, int64_t count)
+{
+    if (count <= 0 || pos >= size)
+        return 0;
+    const int64_t n = std::min(count, size - pos);
+    std::memcpy(buffer, data + pos, static_cast<size_t>(n));
+    pos += n;
+    return n;
+}
+
+int64_t SeekMemory(int64_t size, int64_t &pos, int64_t offset, TSeekOrigin origin)
+{
+    int64_t base = 0;
+    switch (origin) {
+    case TSeekOrigin::soBeginning: base = 0; break;
+    case TSeekOrigin::soCurrent: base = pos; break;
+    case TSeekOrigin::soEnd: base = size; break;
+    }
+    if (offset < 0 ? base < -offset : base > INT64_MAX - offset)
+        throw EStreamError(kSeekError);
+    pos = base + offset;
+    return pos;
+}
+
+// The bytes of a stream that holds them in memory, else nullptr.
+const uint8_t *MemoryOf(TStream &stream)
+{
+    if (auto *mem = dynamic_cast<TMemoryStream *>(&stream))
+        return mem->Memory();
+    if (auto *view = dynamic_cast<TByteViewStream *>(&stream))
+        return view->Memory();
+    return nullptr;
+}
+
 } // namespace
 
 void TStream::ReadBuffer(void *buffer, int64_t count)
@@ -40,13 +75,13 @@ int64_t TStream::CopyFrom(TStream &source, int64_t count)
     }
     if (count < 0)
         throw EReadError(kReadError);
-    // A memory stream is copied in one move, without a bounce buffer.
-    if (auto *mem = dynamic_cast<TMemoryStream *>(&source)) {
-        const int64_t pos = mem->Position();
-        if (pos > mem->Size() || mem->Size() - pos < count)
+    // Bytes in memory are copied in one move, without a bounce buffer.
+    if (const uint8_t *memory = MemoryOf(source)) {
+        const int64_t pos = source.Position();
+        if (pos > source.Size() || source.Size() - pos < count)
             throw EReadError(kReadError);
-        WriteBuffer(mem->Memory() + pos, count);
-        mem->Seek(count, TSeekOrigin::soCurrent);
+        WriteBuffer(memory + pos, count);
+        source.Seek(count, TSeekOrigin::soCurrent);
         return count;
     }
     // Growing a memory target once avoids repeated reallocation.
@@ -78,13 +113,7 @@ TMemoryStream::TMemoryStream(const QByteArray &bytes)
 
 int64_t TMemoryStream::Read(void *buffer, int64_t count)
 {
-    const int64_t size = Size();
-    if (count <= 0 || pos_ >= size)
-        return 0;
-    const int64_t n = std::min(count, size - pos_);
-    std::memcpy(buffer, data_.data() + pos_, static_cast<size_t>(n));
-    pos_ += n;
-    return n;
+    return ReadMemory(data_.data(), Size(), pos_, buffer, count);
 }
 
 int64_t TMemoryStream::Write(const void *buffer, int64_t count)
@@ -103,19 +132,7 @@ int64_t TMemoryStream::Write(const void *buffer, int64_t count)
     return count;
 }
 
-int64_t TMemoryStream::Seek(int64_t offset, TSeekOrigin origin)
-{
-    int64_t base = 0;
-    switch (origin) {
-    case TSeekOrigin::soBeginning: base = 0; break;
-    case TSeekOrigin::soCurrent: base = pos_; break;
-    case TSeekOrigin::soEnd: base = Size(); break;
-    }
-    if (offset < 0 ? base < -offset : base > INT64_MAX - offset)
-        throw EStreamError(kSeekError);
-    pos_ = base + offset;
-    return pos_;
-}
+int64_t TMemoryStream::Seek(int64_t offset, TSeekOrigin origin) { return SeekMemory(Size(), pos_, offset, origin); }
 
 void TMemoryStream::SetSize(int64_t size)
 {
@@ -157,6 +174,14 @@ void TMemoryStream::SaveToFile(const QString &fileName) const
     TFileStream file(fileName, TFileStream::fmCreate);
     file.WriteBuffer(data_.data(), Size());
 }
+
+// ---------------------------------------------------------------- TByteViewStream
+
+int64_t TByteViewStream::Read(void *buffer, int64_t count) { return ReadMemory(data_, size_, pos_, buffer, count); }
+
+int64_t TByteViewStream::Seek(int64_t offset, TSeekOrigin origin) { return SeekMemory(size_, pos_, offset, origin); }
+
+void TByteViewStream::SetSize(int64_t) { throw EStreamError(kWriteError); }
 
 // ---------------------------------------------------------------- TFileStream
 

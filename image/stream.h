@@ -12,6 +12,9 @@
 //                   are allowed and a write there zero-fills the gap. Its bytes
 //                   can be handed out without a copy (Memory(), RawByteArray())
 //                   or moved out (TakeBytes()).
+//   TByteViewStream bytes someone else owns, read where they lie (no copy);
+//                   they must stay unchanged while the stream is used, and
+//                   the stream cannot be written.
 //   TFileStream     a file, opened with sharing allowed (nothing is locked).
 //
 // Readers that need absolute offsets copy the stream from its current position
@@ -116,6 +119,30 @@ public:
 
 private:
     std::vector<uint8_t> data_;
+    int64_t pos_ = 0;
+};
+
+class TByteViewStream : public TStream {
+public:
+    TByteViewStream(const uint8_t *data, int64_t size) : data_(data), size_(size) {}
+    // Views the array's bytes; the array must outlive the stream.
+    explicit TByteViewStream(const QByteArray &bytes)
+        : TByteViewStream(reinterpret_cast<const uint8_t *>(bytes.constData()), bytes.size())
+    {}
+
+    int64_t Read(void *buffer, int64_t count) override;
+    // Writes nothing (answers 0), so WriteBuffer raises EWriteError.
+    int64_t Write(const void *, int64_t) override { return 0; }
+    int64_t Seek(int64_t offset, TSeekOrigin origin) override;
+    int64_t Size() const override { return size_; }
+    // Raises EStreamError: the bytes are not the stream's own.
+    void SetSize(int64_t size) override;
+
+    const uint8_t *Memory() const { return data_; }
+
+private:
+    const uint8_t *data_;
+    int64_t size_;
     int64_t pos_ = 0;
 };
 

@@ -100,6 +100,16 @@ int TImageScrollBox::GetImageCount(const QString &fileName) { return GraphicFile
 
 void TImageScrollBox::LoadFromFile(const QString &fileName, int imageIndex)
 {
+    ShowLoaded([&] { return LoadGraphicFile(fileName, imageIndex); });
+}
+
+void TImageScrollBox::LoadFromStream(TStream &stream, const QString &fileName, int imageIndex)
+{
+    ShowLoaded([&] { return LoadGraphicStream(fileName, stream, imageIndex); });
+}
+
+void TImageScrollBox::ShowLoaded(const std::function<std::unique_ptr<TDibGraphic>()> &load)
+{
     const bool wasAnimated = animated_;
     if (wasAnimated)
         SetAnimated(false);
@@ -108,7 +118,7 @@ void TImageScrollBox::LoadFromFile(const QString &fileName, int imageIndex)
             SetAnimated(true);
     });
 
-    graphic_ = LoadGraphicFile(fileName, imageIndex);
+    graphic_ = load();
     Redraw(true);
 }
 

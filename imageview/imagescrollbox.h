@@ -56,6 +56,10 @@ public:
     // Unregistered extensions go through Qt's own readers. On failure Graphic
     // is unchanged; animation is suspended meanwhile and resumed either way.
     void LoadFromFile(const QString &fileName, int imageIndex);
+    // The same for the bytes of a file named fileName already in memory (or on
+    // any stream): read by the class registered for its extension, exactly as
+    // LoadFromFile reads the file (see LoadGraphicStream).
+    void LoadFromStream(TStream &stream, const QString &fileName, int imageIndex);
     // Writes Graphic in the format registered for extension ("BMP" or ".bmp").
     void SaveToStream(TStream &stream, const QString &extension);
     void Clear();
@@ -135,6 +139,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
+    // Shows what load gives, with animation suspended meanwhile.
+    void ShowLoaded(const std::function<std::unique_ptr<TDibGraphic>()> &load);
     void UpdateZoom();
     void BuildDisplaySource();
     void BuildDisplayCopy();

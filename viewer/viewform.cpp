@@ -19,6 +19,7 @@
 
 #include <cmath>
 
+#include "formats/fileload.h"
 #include "formats/formats.h"
 #include "image/registry.h"
 #include "image/waitcursor.h"
@@ -34,10 +35,18 @@
 #include "scan/pagecleaning.h"
 #include "scan/scanner.h"
 #include "store/dmcenter.h"
+#include "viewer/temppagefile.h"
 
 namespace {
 
 const char *const kNoPage = "ไม่มีเอกสารใดให้จัดเก็บ";
+
+// The number of images the class registered for fileName finds in bytes.
+int ImageCountOfBytes(const QString &fileName, const QByteArray &bytes)
+{
+    TByteViewStream stream(bytes);
+    return GraphicStreamImageCount(fileName, stream);
+}
 
 QToolButton *ToolButton(QWidget *parent, const char *name, const char *hint, const char *icon)
 {
@@ -65,7 +74,8 @@ QStringList TViewForm::DefaultArguments()
 }
 
 TViewForm::TViewForm(const QString &programFolder, QWidget *parent, const QStringList &arguments, TPrinter *printer)
-    : QDialog(parent), programFolder_(programFolder), printer_(printer ? printer : &Printer())
+    : QDialog(parent), programFolder_(programFolder), tempFile_(std::make_unique<TTempPageFile>()),
+      printer_(printer ? printer : &Printer())
 {
     Q_INIT_RESOURCE(viewer);
     setObjectName(QStringLiteral("ViewForm"));
@@ -334,6 +344,7 @@ void TViewForm::FormCreate(const QStringList &arguments)
 
 TViewForm::~TViewForm()
 {
+    tempFile_.reset(); // waits for the file's last write
     if (!TempFileName.isEmpty())
         QFile::remove(TempFileName);
     ClearApplicationIdle();
@@ -374,23 +385,38 @@ void TViewForm::ImageFileDSDataChange(TField *field)
 
 void TViewForm::ShowPageImage()
 {
-    if (!TempFileName.isEmpty())
-        QFile::remove(TempFileName);
+    // The last page's bytes are still being written to the file.
+    tempFile_->Finish();
     TempFileName = programFolder_ + QStringLiteral("temp.BMP");
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     Finally restore([] { QGuiApplication::restoreOverrideCursor(); });
-    dmCenter->ImageFileTableIMAGES->SaveToFile(TempFileName);
-    OpenImageFile(TempFileName);
+    // Into the bytes of the last page: a page of the same size needs no
+    // fresh memory.
+    dmCenter->ImageFileTableIMAGES->ReadBlobInto(pageBytes_);
+    tempFile_->Start(TempFileName, pageBytes_);
+    if (GraphicClassForFile(TempFileName)) {
+        // The page is read from its bytes in memory by the class the file
+        // would be read by, while they are written to the file.
+        OpenImage(TempFileName, &pageBytes_);
+    } else {
+        // Qt's readers, which read files only.
+        tempFile_->Finish();
+        OpenImageFile(TempFileName);
+    }
     ShowPageHits();
 }
 
-void TViewForm::OpenImageFile(const QString &fileName)
+void TViewForm::OpenImageFile(const QString &fileName) { OpenImage(fileName, nullptr); }
+
+void TViewForm::FinishTempFile() { tempFile_->Finish(); }
+
+void TViewForm::OpenImage(const QString &fileName, const QByteArray *bytes)
 {
     setWindowTitle(QStringLiteral("บันทึกเอกสารของแฟ้ม - ") + dmCenter->DocumentTableDESCRIPT->AsString());
     DropPageHits();
     {
         TWaitCursor wait;
-        const int count = ImageScrollBox->GetImageCount(fileName);
+        const int count = bytes ? ImageCountOfBytes(fileName, *bytes) : ImageScrollBox->GetImageCount(fileName);
         PageUpDown->SetRange(1, count);
         pageEditAttached_ = false;
         {
@@ -407,7 +433,12 @@ void TViewForm::OpenImageFile(const QString &fileName)
                                  .arg(count),
                              mtConfirmation, {mrYes, mrNo})
                   == mrYes;
-        ImageScrollBox->LoadFromFile(fileName, all ? 0 : 1);
+        if (bytes) {
+            TByteViewStream stream(*bytes);
+            ImageScrollBox->LoadFromStream(stream, fileName, all ? 0 : 1);
+        } else {
+            ImageScrollBox->LoadFromFile(fileName, all ? 0 : 1);
+        }
         PageFileName = count > 1 ? fileName : QString();
     }
     ZoomEditChange();
@@ -459,6 +490,8 @@ void TViewForm::wwDBNavigator1PostClick(bool &abort)
 
 void TViewForm::ApplicationIdle(bool &done)
 {
+    // The page is on screen: a failed write of its file is said now.
+    Guarded([this] { tempFile_->Finish(); });
     const QMimeData *clip = QGuiApplication::clipboard()->mimeData();
     const bool canPaste = clip && clip->hasImage();
     const bool shown = !ImageScrollBox->Graphic()->Empty();
@@ -531,8 +564,11 @@ void TViewForm::PageEditChange()
     const int n = StrToInt(text);
     if (n < 1 || n > PageUpDown->Max)
         return;
-    if (ImageScrollBox->ImageCount() < 2)
+    if (ImageScrollBox->ImageCount() < 2) {
+        if (PageFileName == TempFileName)
+            tempFile_->Finish();
         ImageScrollBox->LoadFromFile(PageFileName, n);
+    }
     else
         ImageScrollBox->SetImageIndex(n);
     DropPageHits();

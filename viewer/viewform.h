@@ -7,8 +7,10 @@
 //   TViewForm viewer(programFolder);     // shows the folder's first page
 //   viewer.exec();
 //
-// Pages travel between their row and the view through the file "temp.BMP"
-// in the program's folder, which lives until the window is destroyed.
+// A page shown from its row is read from the row's bytes in memory by the
+// class registered for "temp.BMP", the file in the program's folder that
+// the same bytes are written to meanwhile (on a thread of its own,
+// viewer/temppagefile.h); the file lives until the window is destroyed.
 // While the window exists it owns the application's idle slot, in which it
 // enables its commands: opening, scanning, storing and the Image menu need
 // the page row in editing or inserting; copy, paste and print work always.
@@ -37,6 +39,7 @@ class TImageTransform;
 class TPrinter;
 class TScanner;
 class TPageCleaner;
+class TTempPageFile;
 class TUpDown;
 
 // The message of a page the database refused to store: what happened and
@@ -105,6 +108,10 @@ public:
     bool PostPage();
     void OpenImageFile(const QString &fileName);
     void ImageFileDSDataChange(TField *field);
+    // Waits until the shown page's bytes are all in TempFileName; raises
+    // what went wrong writing them. (The file is written while the page is
+    // read from memory and painted; the idle handler finishes it.)
+    void FinishTempFile();
 
     // ---- navigator handlers (run before the navigator's own action)
     void wwDBNavigator1InsertClick(bool &abort);
@@ -232,10 +239,14 @@ private:
     void BuildPanel();
     void BuildMenu();
     void FormCreate(const QStringList &arguments);
+    // OpenImageFile, reading the file's bytes from memory when given.
+    void OpenImage(const QString &fileName, const QByteArray *bytes);
     void BuildFindMenu();
     void MoveToHit(int step);
 
     QString programFolder_;
+    QByteArray pageBytes_; // the shown page's row, as stored
+    std::unique_ptr<TTempPageFile> tempFile_;
     TPrinter *printer_;
     bool undoKept_ = false; // KeepUndo ran since the last Undo
     bool zoomEditAttached_ = true;

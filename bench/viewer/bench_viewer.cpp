@@ -2,7 +2,9 @@
 // black-and-white and true colour:
 //   - opening the viewer on the folder's first page, for a small folder and
 //     for the whole folder (opening must not depend on the page count);
-//   - moving to the next page with the navigator, by page kind;
+//   - moving to the next page with the navigator, by page kind: until the
+//     page is painted, and until the viewer is idle again (its idle handler
+//     has run, by which time the page's temporary file is written);
 //   - the same BMP bytes written to a plain file and read back, as the floor.
 // Targets: next 1-bit page < 60 ms, next colour page < 250 ms and under twice
 // the plain file; zoom change and repaint of a colour page under 15 ms. Wall
@@ -24,6 +26,7 @@
 #include "formats/formats.h"
 #include "imageview/imagescrollbox.h"
 #include "platform/ui/dbnavigator.h"
+#include "platform/ui/idleslot.h"
 #include "store/dmcenter.h"
 #include "viewer/viewform.h"
 
@@ -105,7 +108,7 @@ int main(int argc, char **argv)
     const QVariant large = addFolder("large", pages);
     std::printf("stored %d + 4 pages in %.1f s\n", pages, fill.elapsed() / 1000.0);
 
-    Stats openSmall, openLarge, nextMono, nextColour, fileMono, fileColour, scroll, zoom;
+    Stats openSmall, openLarge, nextMono, nextColour, idleMono, idleColour, fileMono, fileColour, scroll, zoom;
     for (int round = 0; round < 5; ++round) {
         dm.DocumentTable.Locate(QStringLiteral("DOCNO"), small);
         openSmall.Start();
@@ -132,9 +135,15 @@ int main(int argc, char **argv)
                 std::printf("page %d: display built %d times\n", i, viewer.ImageScrollBox->DisplayBuilds() - builds);
             viewer.ImageScrollBox->viewport()->repaint();
             const double ms = double(t.nsecsElapsed()) / 1e6;
-            Stats &stats = viewer.ImageScrollBox->Graphic()->ImageFormat() == ifRgb24 ? nextColour : nextMono;
+            const bool colour = viewer.ImageScrollBox->Graphic()->ImageFormat() == ifRgb24;
+            Stats &stats = colour ? nextColour : nextMono;
             stats.cpuStart = cpu;
             stats.Add(ms);
+            // What the event loop does once the page is on screen.
+            RunApplicationIdle();
+            Stats &idle = colour ? idleColour : idleMono;
+            idle.cpuStart = cpu;
+            idle.Add(double(t.nsecsElapsed()) / 1e6);
         }
         // Scrolling and zooming the last page (colour when the count is even).
         TImageScrollBox &view = *viewer.ImageScrollBox;
@@ -181,13 +190,16 @@ int main(int argc, char **argv)
     openLarge.Print(qPrintable(QStringLiteral("open viewer, folder of %1 pages").arg(pages)));
     nextMono.Print("next page, 1-bit (target < 60 ms)");
     nextColour.Print("next page, colour (target < 250 ms)");
+    idleMono.Print("next page, 1-bit, until idle");
+    idleColour.Print("next page, colour, until idle");
     scroll.Print("scroll 40 pixels and repaint, actual size");
     zoom.Print("change the zoom and repaint (target < 15 ms)");
     fileMono.Print("plain file BMP write + read, 1-bit");
     fileColour.Print("plain file BMP write + read, colour");
     if (!nextColour.ms.empty() && !fileColour.ms.empty())
-        std::printf("next colour page / plain file, medians: wall %.2f, CPU %.2f (target < 2)\n",
-                    Median(nextColour.ms) / Median(fileColour.ms), Median(nextColour.cpu) / Median(fileColour.cpu));
+        std::printf("next colour page / plain file, medians: wall %.2f, CPU %.2f (target < 2); until idle: wall %.2f\n",
+                    Median(nextColour.ms) / Median(fileColour.ms), Median(nextColour.cpu) / Median(fileColour.cpu),
+                    Median(idleColour.ms) / Median(fileColour.ms));
     dm.ImageFileTable.Close();
     UnregisterFormats();
     return 0;

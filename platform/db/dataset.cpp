@@ -579,16 +579,21 @@ QVariant TDataSet::RowValue(int row, int fieldIndex) const
 
 QByteArray TDataSet::BlobBytes(int fieldIndex) const
 {
-    if (fieldIndex < 0 || static_cast<size_t>(fieldIndex) >= fields_.size())
-        return QByteArray();
-    const Cell *c = CellOf(fields_[fieldIndex]);
-    if (!c)
-        return QByteArray();
-    if (c->blobLoaded)
-        return c->value.toByteArray();
-    if (c->blobId.isEmpty())
-        return QByteArray();
-    return InternalReadBlob(c->blobId);
+    QByteArray bytes;
+    BlobBytes(fieldIndex, bytes);
+    return bytes;
+}
+
+void TDataSet::BlobBytes(int fieldIndex, QByteArray &bytes) const
+{
+    const Cell *c =
+        fieldIndex < 0 || static_cast<size_t>(fieldIndex) >= fields_.size() ? nullptr : CellOf(fields_[fieldIndex]);
+    if (c && c->blobLoaded)
+        bytes = c->value.toByteArray(); // shared, not copied
+    else if (c && !c->blobId.isEmpty())
+        InternalReadBlob(c->blobId, bytes);
+    else if (!bytes.isEmpty())
+        bytes.resize(0);
 }
 
 int64_t TDataSet::BlobSize(int fieldIndex) const

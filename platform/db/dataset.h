@@ -107,13 +107,15 @@ public:
     // Blob bytes of the current row are read from the database on demand;
     // their size is asked of the database without reading them.
     QByteArray BlobBytes(int fieldIndex) const;
+    // The same into `bytes`, reusing its memory (see TField::ReadBlobInto).
+    void BlobBytes(int fieldIndex, QByteArray &bytes) const;
     int64_t BlobSize(int fieldIndex) const;
 
 protected:
     virtual void InternalOpen() = 0; // fills rows_ from the select
     virtual void InternalPost(bool inserting) = 0;
     virtual void InternalDelete() = 0;
-    virtual QByteArray InternalReadBlob(const QByteArray &blobId) const = 0;
+    virtual void InternalReadBlob(const QByteArray &blobId, QByteArray &bytes) const = 0;
     virtual int64_t InternalBlobSize(const QByteArray &blobId) const = 0;
     // A row went into editing, or its editing ended without a post.
     virtual void InternalEdit() {}

@@ -420,14 +420,22 @@ int64_t Connection::BlobLength(const QByteArray &blobId)
 
 QByteArray Connection::ReadBlob(const QByteArray &blobId)
 {
+    QByteArray out;
+    ReadBlob(blobId, out);
+    return out;
+}
+
+void Connection::ReadBlob(const QByteArray &blobId, QByteArray &out)
+{
+    if (!out.isEmpty())
+        out.resize(0); // keeps the allocation
     ISC_QUAD id;
     if (blobId.size() != sizeof id)
-        return QByteArray();
+        return;
     std::memcpy(&id, blobId.constData(), sizeof id);
     ++blobsRead_;
     Transaction tx(Start(true));
     IBlob *blob = Call([&](ThrowStatusWrapper *s) { return att_->openBlob(s, tx.tra, &id, 0, nullptr); });
-    QByteArray out;
     try {
         // Ask for the length first so the segments land straight in one
         // allocation; what a blob holds beyond the length it gave is appended.
@@ -457,7 +465,6 @@ QByteArray Connection::ReadBlob(const QByteArray &blobId)
         throw;
     }
     tx.Commit();
-    return out;
 }
 
 } // namespace fb

@@ -98,6 +98,10 @@ public:
     std::vector<Values> ExecuteEach(const std::vector<Statement> &statements);
     std::unique_ptr<EditTransaction> BeginEdit();
     QByteArray ReadBlob(const QByteArray &blobId);
+    // The same into `bytes`, reusing its memory when it is large enough and
+    // not shared: a reader of many large blobs (the viewer walking pages)
+    // then touches no fresh memory for each.
+    void ReadBlob(const QByteArray &blobId, QByteArray &bytes);
     // The stored length of a blob, asked of the engine without reading it.
     int64_t BlobLength(const QByteArray &blobId);
     // How many blobs this connection has read (a folder must open without reading its pages).

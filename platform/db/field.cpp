@@ -111,6 +111,14 @@ QByteArray TField::AsBytes() const
     return owner_->BlobBytes(index_);
 }
 
+void TField::ReadBlobInto(QByteArray &bytes) const
+{
+    if (DataType != ftBlob)
+        bytes = Value().toByteArray();
+    else
+        owner_->BlobBytes(index_, bytes);
+}
+
 void TField::SetAsBytes(const QByteArray &bytes) { SetValue(QVariant(bytes)); }
 
 int64_t TField::BlobSize() const

@@ -47,6 +47,10 @@ public:
 
     // Blob fields.
     QByteArray AsBytes() const;
+    // The bytes into `bytes`, reusing its memory when it is large enough and
+    // not shared, so a caller reading many large blobs one after the other
+    // (the viewer walking 26 MB pages) touches no fresh memory for each.
+    void ReadBlobInto(QByteArray &bytes) const;
     void SetAsBytes(const QByteArray &bytes);
     int64_t BlobSize() const;
     void LoadFromFile(const QString &fileName);

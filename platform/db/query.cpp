@@ -272,9 +272,9 @@ void TIBQuery::RefuseConflict(const Row &stored, const QString &why)
 
 void TIBQuery::InternalDelete() { ExecuteModify(DeleteSQL, oldRow_, oldRow_); }
 
-QByteArray TIBQuery::InternalReadBlob(const QByteArray &blobId) const
+void TIBQuery::InternalReadBlob(const QByteArray &blobId, QByteArray &bytes) const
 {
-    return Database()->impl()->conn.ReadBlob(blobId);
+    Database()->impl()->conn.ReadBlob(blobId, bytes);
 }
 
 int64_t TIBQuery::InternalBlobSize(const QByteArray &blobId) const

@@ -30,7 +30,7 @@ protected:
     void InternalOpen() override;
     void InternalPost(bool inserting) override;
     void InternalDelete() override;
-    QByteArray InternalReadBlob(const QByteArray &blobId) const override;
+    void InternalReadBlob(const QByteArray &blobId, QByteArray &bytes) const override;
     int64_t InternalBlobSize(const QByteArray &blobId) const override;
 
     void InternalPrepare() override;

@@ -9,12 +9,12 @@
 
 #include <cstring>
 
-TEST(MemoryStream, ReadsWritesAndSeeksLikeAFile)
+namespace {
+
+// Reading and seeking as on a file, on a stream that holds "abcdef".
+void ExpectReadsAndSeeksLikeAFile(TStream &s)
 {
-    TMemoryStream s;
-    s.WriteBuffer("abcdef", 6);
     EXPECT_EQ(s.Size(), 6);
-    EXPECT_EQ(s.Position(), 6);
     EXPECT_EQ(s.Seek(-2, TSeekOrigin::soEnd), 4);
     char buf[8] = {};
     EXPECT_EQ(s.Read(buf, 8), 2); // short at the end, no exception
@@ -23,6 +23,16 @@ TEST(MemoryStream, ReadsWritesAndSeeksLikeAFile)
     s.SetPosition(1);
     EXPECT_THROW(s.ReadBuffer(buf, 6), EReadError);
     EXPECT_THROW(s.Seek(-1, TSeekOrigin::soBeginning), EStreamError);
+}
+
+} // namespace
+
+TEST(MemoryStream, ReadsWritesAndSeeksLikeAFile)
+{
+    TMemoryStream s;
+    s.WriteBuffer("abcdef", 6);
+    EXPECT_EQ(s.Position(), 6);
+    ExpectReadsAndSeeksLikeAFile(s);
 
     // Writing past the end zero-fills the gap.
     s.SetPosition(8);
@@ -47,6 +57,32 @@ TEST(MemoryStream, HandsItsBytesOutWithoutCopying)
     TMemoryStream back(std::move(bytes));
     EXPECT_EQ(back.Memory(), before);
     EXPECT_EQ(back.Position(), 0);
+}
+
+// A view reads bytes it does not own where they lie, like a memory stream,
+// and refuses to write them.
+TEST(ByteViewStream, ReadsInPlaceAndRefusesWrites)
+{
+    const QByteArray bytes("abcdef");
+    TByteViewStream s(bytes);
+    EXPECT_EQ(s.Memory(), reinterpret_cast<const uint8_t *>(bytes.constData()));
+    ExpectReadsAndSeeksLikeAFile(s);
+
+    EXPECT_THROW(s.WriteBuffer("x", 1), EWriteError);
+    EXPECT_THROW(s.SetSize(2), EStreamError);
+    EXPECT_EQ(bytes, QByteArray("abcdef"));
+
+    // Copied from its position on in one move.
+    s.SetPosition(2);
+    TMemoryStream copy;
+    EXPECT_EQ(copy.CopyFrom(s, 3), 3);
+    EXPECT_EQ(copy.RawByteArray(), QByteArray("cde"));
+    EXPECT_EQ(s.Position(), 5);
+    EXPECT_THROW(copy.CopyFrom(s, 2), EReadError);
+
+    TByteViewStream empty(nullptr, 0);
+    char buf[1];
+    EXPECT_EQ(empty.Read(buf, 1), 0);
 }
 
 TEST(FileStream, RoundTripsAndReportsMissingFiles)

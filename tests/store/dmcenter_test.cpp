@@ -241,6 +241,53 @@ TEST_F(FilingStore, PageBytesComeBackExactly)
     EXPECT_EQ(dm->ImageFileTableIMAGES->AsBytes(), QByteArray("BM"));
 }
 
+// Pages read one after the other into one array (as the viewer walks a
+// folder): each page's bytes exactly, in the array's own memory while it is
+// big enough, never written into bytes the array shares with another, and
+// the edited bytes of a page not yet posted.
+TEST_F(FilingStore, PagesReadIntoOneArrayKeepItsMemory)
+{
+    AddCabinet("ตู้");
+    AddFolder("แฟ้ม");
+    auto pattern = [](qsizetype size, uint32_t seed) {
+        QByteArray bytes(size, '\0');
+        for (qsizetype i = 0; i < size; ++i)
+            bytes[i] = static_cast<char>((static_cast<uint32_t>(i) * 7919u + seed) >> 3);
+        return bytes;
+    };
+    const QByteArray big = pattern(2 * 1024 * 1024 + 5, 1), small("BM small"), other = pattern(big.size() - 3, 2);
+    AddPage(big);
+    AddPage(small);
+    AddPage(other);
+    Reopen();
+    dm->ImageFileTable.First();
+    QByteArray into;
+    dm->ImageFileTableIMAGES->ReadBlobInto(into);
+    EXPECT_EQ(into, big);
+    const char *memory = into.constData();
+    dm->ImageFileTable.Next();
+    dm->ImageFileTableIMAGES->ReadBlobInto(into);
+    EXPECT_EQ(into, small);
+    dm->ImageFileTable.Next();
+    dm->ImageFileTableIMAGES->ReadBlobInto(into);
+    EXPECT_EQ(into, other);
+    EXPECT_EQ(into.constData(), memory) << "a page of fitting size got fresh memory";
+
+    const QByteArray kept = into;
+    dm->ImageFileTable.First();
+    dm->ImageFileTableIMAGES->ReadBlobInto(into);
+    EXPECT_EQ(into, big);
+    EXPECT_EQ(kept, other) << "bytes shared with another array were overwritten";
+
+    dm->ImageFileTable.Edit();
+    dm->ImageFileTableIMAGES->SetAsBytes("BM edited");
+    dm->ImageFileTableIMAGES->ReadBlobInto(into);
+    EXPECT_EQ(into, QByteArray("BM edited"));
+    dm->ImageFileTable.Cancel();
+    dm->ImageFileTableIMAGES->ReadBlobInto(into);
+    EXPECT_EQ(into, big);
+}
+
 TEST_F(FilingStore, AFolderOfAThousandPagesOpensWithoutReadingThem)
 {
     AddCabinet("ตู้");

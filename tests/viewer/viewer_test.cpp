@@ -201,9 +201,11 @@ TEST_F(ViewerTest, StoredPageIsShownFromTheStoredBmpData)
     EXPECT_EQ(dm->ImageFileTable.State(), dsBrowse);
     ASSERT_EQ(Pages(), 1);
 
-    // The row holds a BMP file, and what is shown was read back from it.
+    // The row holds a BMP file, and what is shown was read back from it; once
+    // the viewer is idle, the temporary file holds it too.
     const QByteArray stored = dm->ImageFileTableIMAGES->AsBytes();
     ASSERT_TRUE(stored.startsWith("BM"));
+    Idle();
     QFile temp(TempBmp());
     ASSERT_TRUE(temp.open(QIODevice::ReadOnly));
     EXPECT_EQ(temp.readAll(), stored);
