@@ -212,8 +212,10 @@ BEGIN
   END
   ELSE
   BEGIN
-    DELETE FROM PAGETERM WHERE PAGEID = :ID;
+    /* The waiting keys first: a desk moving them at this moment makes this
+       wait until it is done, and then the moved keys are deleted too. */
     DELETE FROM PAGETERMNEW WHERE PAGEID = :ID;
+    DELETE FROM PAGETERM WHERE PAGEID = :ID;
     UPDATE PAGETEXT SET STALE = COALESCE(:CHANGED, 0), IMAGESUM = :IMAGESUM, ENGINE = :ENGINE,
         LANGS = :LANGS, READAT = CURRENT_TIMESTAMP, CONTENT = :CONTENT, WORDS = :WORDS
       WHERE PAGEID = :ID;
@@ -227,7 +229,9 @@ BEGIN
 END^
 
 /* Moves the keys of PAGETERMNEW into PAGETERM, all in this transaction, once
-   it holds ATLEAST pages or more; MERGED is how many pages were moved. */
+   it holds ATLEAST pages or more; MERGED is how many pages were moved. Each
+   row is deleted as it was read: one that a desk stored again meanwhile is
+   an update conflict, and nothing is moved. */
 CREATE OR ALTER PROCEDURE PAGETERM_MERGE (ATLEAST INTEGER)
 RETURNS (MERGED INTEGER)
 AS
@@ -241,10 +245,10 @@ BEGIN
     EXIT;
   END
   MERGED = 0;
-  FOR SELECT PAGEID, TERMS FROM PAGETERMNEW INTO :ID, :TERMS DO
+  FOR SELECT PAGEID, TERMS FROM PAGETERMNEW INTO :ID, :TERMS AS CURSOR WAITING DO
   BEGIN
     EXECUTE PROCEDURE PAGETERM_ADD(:ID, :TERMS);
-    DELETE FROM PAGETERMNEW WHERE PAGEID = :ID;
+    DELETE FROM PAGETERMNEW WHERE CURRENT OF WAITING;
     MERGED = MERGED + 1;
   END
 END^
