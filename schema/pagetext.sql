@@ -22,6 +22,7 @@
    one a page write of its own; a few hundred pages moved together share
    those leaves (PAGETERM_MERGE). The search looks a query's keys up in both.
    A page with more keys than a row holds goes straight into PAGETERM.
+   PAGETERMMOVE holds the keys being moved, for the transaction moving them.
    PAGELOOSE holds the text in the loose form the search compares, one byte
    a character (store/loosetext.h), so that a query checks its candidates
    without normalising their text again; READAT says which reading of the
@@ -72,6 +73,11 @@ CREATE TABLE PAGETERMNEW (
   CONSTRAINT FK_PAGETERMNEW_PAGETEXT FOREIGN KEY (PAGEID)
     REFERENCES PAGETEXT (PAGEID) ON DELETE CASCADE
 );
+
+CREATE GLOBAL TEMPORARY TABLE PAGETERMMOVE (
+  TERM   VARCHAR(24) CHARACTER SET OCTETS NOT NULL,
+  PAGEID INTEGER NOT NULL
+) ON COMMIT DELETE ROWS;
 
 CREATE TABLE PAGELOOSE (
   PAGEID INTEGER NOT NULL,
@@ -153,11 +159,10 @@ BEGIN
   END
 END^
 
-/* Lists page ID under every key of TERMS: records of one length byte and 24
-   bytes of UTF-8, the length's bytes used. */
-CREATE OR ALTER PROCEDURE PAGETERM_ADD (
-  ID INTEGER,
-  TERMS BLOB SUB_TYPE 0)
+/* The keys of TERMS, one a row: records of one length byte and 24 bytes of
+   UTF-8, the length's bytes used. */
+CREATE OR ALTER PROCEDURE PAGETERM_KEYS (TERMS BLOB SUB_TYPE 0)
+RETURNS (TERM VARCHAR(24) CHARACTER SET OCTETS)
 AS
 DECLARE VARIABLE N INTEGER;
 DECLARE VARIABLE I INTEGER;
@@ -171,14 +176,14 @@ BEGIN
     K = MOD(I, 1310);
     IF (K = 0) THEN
       BUF = SUBSTRING(:TERMS FROM :I * 25 + 1 FOR 32750);
-    INSERT INTO PAGETERM (TERM, PAGEID)
-      VALUES (SUBSTRING(:BUF FROM :K * 25 + 2 FOR ASCII_VAL(SUBSTRING(:BUF FROM :K * 25 + 1 FOR 1))), :ID);
+    TERM = SUBSTRING(:BUF FROM :K * 25 + 2 FOR ASCII_VAL(SUBSTRING(:BUF FROM :K * 25 + 1 FOR 1)));
+    SUSPEND;
     I = I + 1;
   END
 END^
 
 /* Stores what DESK read on a page in one transaction: the text, its words and
-   its index keys (TERMS, as PAGETERM_ADD takes them; kept in PAGETERMNEW
+   its index keys (TERMS, as PAGETERM_KEYS takes them; kept in PAGETERMNEW
    until they are moved, unless they do not fit a row), replacing what was
    there; then releases the claim. A page deleted meanwhile is left alone. STORED is 1 when the text
    was stored. */
@@ -221,7 +226,7 @@ BEGIN
       WHERE PAGEID = :ID;
   END
   IF (COALESCE(OCTET_LENGTH(:TERMS), 0) > 32000) THEN
-    EXECUTE PROCEDURE PAGETERM_ADD(:ID, :TERMS);
+    INSERT INTO PAGETERM (TERM, PAGEID) SELECT K.TERM, :ID FROM PAGETERM_KEYS(:TERMS) K;
   ELSE IF (OCTET_LENGTH(:TERMS) > 0) THEN
     INSERT INTO PAGETERMNEW (PAGEID, TERMS) VALUES (:ID, :TERMS);
   DELETE FROM PAGECLAIM C WHERE C.DOCNO = :DOCNO AND C.PAGENO = :PAGENO AND C.DESK = :DESK;
@@ -231,7 +236,8 @@ END^
 /* Moves the keys of PAGETERMNEW into PAGETERM, all in this transaction, once
    it holds ATLEAST pages or more; MERGED is how many pages were moved. Each
    row is deleted as it was read: one that a desk stored again meanwhile is
-   an update conflict, and nothing is moved. */
+   an update conflict, and nothing is moved. The keys go into the index in
+   its order, so that each leaf they land in is written once. */
 CREATE OR ALTER PROCEDURE PAGETERM_MERGE (ATLEAST INTEGER)
 RETURNS (MERGED INTEGER)
 AS
@@ -247,10 +253,12 @@ BEGIN
   MERGED = 0;
   FOR SELECT PAGEID, TERMS FROM PAGETERMNEW INTO :ID, :TERMS AS CURSOR WAITING DO
   BEGIN
-    EXECUTE PROCEDURE PAGETERM_ADD(:ID, :TERMS);
+    INSERT INTO PAGETERMMOVE (TERM, PAGEID) SELECT K.TERM, :ID FROM PAGETERM_KEYS(:TERMS) K;
     DELETE FROM PAGETERMNEW WHERE CURRENT OF WAITING;
     MERGED = MERGED + 1;
   END
+  INSERT INTO PAGETERM (TERM, PAGEID) SELECT TERM, PAGEID FROM PAGETERMMOVE ORDER BY TERM, PAGEID;
+  DELETE FROM PAGETERMMOVE;
 END^
 
 /* The image DESK claimed is the one whose text is stored (same SHA-1): the

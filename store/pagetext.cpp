@@ -42,7 +42,7 @@ QByteArray TermRecords(const QStringList &terms)
 // Which system table lists an object a "CREATE <kind> <name>" makes.
 QString ExistsQuery(const QString &kind)
 {
-    if (kind == QLatin1String("TABLE"))
+    if (kind.endsWith(QLatin1String("TABLE")))
         return QStringLiteral("SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = ?");
     if (kind == QLatin1String("GENERATOR"))
         return QStringLiteral("SELECT 1 FROM RDB$GENERATORS WHERE RDB$GENERATOR_NAME = ?");
@@ -66,19 +66,21 @@ struct SchemaObject {
 // What an upgrade may fail to make and the archive still work as before: a
 // server user may be allowed no new table or generator. Without PAGELOOSE
 // the search compares the text itself, without GEN_PAGETERM_RULES keys of
-// the first rules stay, and without PAGETERMNEW and PAGETERM_MERGE the keys
-// of every page go straight into PAGETERM.
+// the first rules stay, and without the tables and procedures that move the
+// keys of pages stored lately (PAGETERMNEW) the store procedure is not
+// replaced and puts the keys of every page straight into PAGETERM.
 bool Optional(const QString &name)
 {
     static const QStringList optional{QStringLiteral("PAGELOOSE"), QStringLiteral("GEN_PAGETERM_RULES"),
-                                      QStringLiteral("PAGETERMNEW"), QStringLiteral("PAGETERM_MERGE")};
+                                      QStringLiteral("PAGETERMNEW"), QStringLiteral("PAGETERMMOVE"),
+                                      QStringLiteral("PAGETERM_KEYS"), QStringLiteral("PAGETERM_MERGE")};
     return optional.contains(name);
 }
 
 std::vector<SchemaObject> PageTextObjects()
 {
     static const QRegularExpression create(
-        QStringLiteral("^(?:\\s|/\\*.*?\\*/)*CREATE\\s+(TABLE|GENERATOR|UNIQUE\\s+INDEX|INDEX|OR\\s+ALTER\\s+TRIGGER|"
+        QStringLiteral("^(?:\\s|/\\*.*?\\*/)*CREATE\\s+((?:GLOBAL\\s+TEMPORARY\\s+)?TABLE|GENERATOR|UNIQUE\\s+INDEX|INDEX|OR\\s+ALTER\\s+TRIGGER|"
                        "OR\\s+ALTER\\s+PROCEDURE)\\s+(\\w+)"),
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
     std::vector<SchemaObject> objects;

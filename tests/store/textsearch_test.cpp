@@ -257,7 +257,8 @@ TEST_F(TextSearch, StoreProcedureOfAnEarlierProgramIsReplacedByTheUpgrade)
     static const QRegularExpression waits(QStringLiteral("IF \\(COALESCE\\(OCTET_LENGTH.*?VALUES \\(:ID, :TERMS\\);"),
                                           QRegularExpression::DotMatchesEverythingOption);
     ASSERT_TRUE(waits.match(earlier).hasMatch()) << earlier.toStdString();
-    earlier.replace(waits, QStringLiteral("EXECUTE PROCEDURE PAGETERM_ADD(:ID, :TERMS);"));
+    earlier.replace(waits, QStringLiteral("INSERT INTO PAGETERM (TERM, PAGEID) SELECT K.TERM, :ID FROM "
+                                          "PAGETERM_KEYS(:TERMS) K;"));
     earlier.remove(QStringLiteral("DELETE FROM PAGETERMNEW WHERE PAGEID = :ID;"));
     db.ExecuteImmediate(earlier);
     db.ExecuteImmediate(QStringLiteral("DROP PROCEDURE PAGETERM_MERGE"));
