@@ -130,7 +130,7 @@ int main(int argc, char **argv)
     // as may wait at most, and the queries again with them waiting. The
     // measured pages are taken out at the end, so a kept archive stays as it
     // was made.
-    std::vector<double> store, moving, empty, written;
+    std::vector<double> store, moving, empty, written, movingWritten;
     auto pagesWritten = [&db] {
         return SelectRows(db, QStringLiteral("SELECT S.MON$PAGE_WRITES FROM MON$IO_STATS S JOIN MON$ATTACHMENTS A "
                                              "ON A.MON$STAT_ID = S.MON$STAT_ID "
@@ -159,6 +159,7 @@ int main(int argc, char **argv)
         all += ms;
         if (waiting() <= before) {
             moving.push_back(ms);
+            movingWritten.push_back(pagesWritten() - pagesBefore);
             continue;
         }
         store.push_back(ms);
@@ -172,9 +173,9 @@ int main(int argc, char **argv)
                 "database pages written; the %zu stores that also moved the keys of %d pages:",
                 measured, all / measured, Median(store), *std::max_element(store.begin(), store.end()),
                 Median(written), moving.size(), kMergeNewKeysAt);
-    for (double m : moving)
-        std::printf(" %.0f", m);
-    std::printf(" ms; a transaction writing one row: median %.1f ms\n", Median(empty));
+    for (size_t i = 0; i < moving.size(); ++i)
+        std::printf(" %.0f ms (%.0f database pages written)", moving[i], movingWritten[i]);
+    std::printf("; a transaction writing one row: median %.1f ms\n", Median(empty));
     std::printf("pages waiting now: %d\n", waiting());
     Print("embedded, every hit, pages waiting", TimeQueries(db, queries, nullptr));
     Print("embedded, best 200 and the count, pages waiting", TimeQueries(db, queries, nullptr, kShown));
