@@ -15,7 +15,7 @@ QByteArray PageImageBytes(const TDibGraphic &image)
 std::unique_ptr<TDibGraphic> PageImageFromBytes(const QByteArray &bytes)
 {
     auto page = std::make_unique<TBitmapGraphic>();
-    TByteViewStream stream(bytes); // read where they lie, not copied
+    TMemoryStream stream(bytes);
     page->LoadFromStream(stream);
     return page;
 }
