@@ -125,7 +125,8 @@ const uint8_t *TNearestColourTable::Block(int level, int block, int &size)
         const uint8_t *from = distinct_;
         int n = distinctCount_;
         if (level > 0)
-            from = Block(level - 1, (at[0] >> 1) | ((at[1] >> 1) << (bits - 1)) | ((at[2] >> 1) << (2 * (bits - 1))), n);
+            from =
+                Block(level - 1, (at[0] >> 1) | ((at[1] >> 1) << (bits - 1)) | ((at[2] >> 1) << (2 * (bits - 1))), n);
         const int side = 64 >> level;
         const int low[3] = {at[0] * side, at[1] * side, at[2] * side};
         uint8_t kept[256];

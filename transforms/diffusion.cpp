@@ -57,8 +57,8 @@ public:
     // The entry of colour c, with more than two entries.
     int NearestIndex(__m128i c)
     {
-        return nearest_->NearestIndex(Rgb(uint8_t(_mm_extract_epi16(c, 0)), uint8_t(_mm_extract_epi16(c, 1)),
-                                          uint8_t(_mm_extract_epi16(c, 2))));
+        return nearest_->NearestIndex(
+            Rgb(uint8_t(_mm_extract_epi16(c, 0)), uint8_t(_mm_extract_epi16(c, 1)), uint8_t(_mm_extract_epi16(c, 2))));
     }
     __m128i Weights() const
     {
@@ -101,8 +101,7 @@ public:
           weights_(palette.Weights()), limit_(_mm_set1_epi32(palette.Threshold())),
           first_(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(palette.Colour(0)))),
           second_(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(palette.Colour(1))))
-    {
-    }
+    {}
 
     // Pixel 0, which passes on nothing, and the colour of pixel 1.
     void Start(int width)
@@ -122,8 +121,9 @@ public:
         const __m128i right = Take(x + 1);
         colour_ = Clamped(_mm_add_epi16(right, Sixteenths(_mm_sub_epi16(_mm_slli_epi16(e, 3), e))));
         __m128i *below = reinterpret_cast<__m128i *>(toBelow_ + kLanes * (x - 1)); // x - 1 and x
-        _mm_storeu_si128(below, Clamped(_mm_add_epi16(_mm_loadu_si128(below),
-                                                      Sixteenths(_mm_mullo_epi16(_mm_unpacklo_epi64(e, e), threeFive)))));
+        _mm_storeu_si128(below,
+                         Clamped(_mm_add_epi16(_mm_loadu_si128(below),
+                                               Sixteenths(_mm_mullo_epi16(_mm_unpacklo_epi64(e, e), threeFive)))));
         __m128i *belowRight = reinterpret_cast<__m128i *>(toBelow_ + kLanes * (x + 1));
         _mm_storel_epi64(belowRight, Clamped(_mm_add_epi16(_mm_loadl_epi64(belowRight), Sixteenths(e))));
     }
@@ -135,7 +135,10 @@ public:
     }
 
 private:
-    static __m128i Clamped(__m128i v) { return _mm_min_epi16(_mm_max_epi16(v, _mm_setzero_si128()), _mm_set1_epi16(255)); }
+    static __m128i Clamped(__m128i v)
+    {
+        return _mm_min_epi16(_mm_max_epi16(v, _mm_setzero_si128()), _mm_set1_epi16(255));
+    }
     // v / 16, towards zero.
     static __m128i Sixteenths(__m128i v)
     {
@@ -146,8 +149,9 @@ private:
     __m128i Take(int x)
     {
         int16_t *left = fromAbove_ + kLanes * x;
-        const __m128i c = Clamped(_mm_add_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(left)),
-                                                _mm_loadl_epi64(reinterpret_cast<const __m128i *>(source_ + kLanes * x))));
+        const __m128i c =
+            Clamped(_mm_add_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(left)),
+                                  _mm_loadl_epi64(reinterpret_cast<const __m128i *>(source_ + kLanes * x))));
         _mm_storel_epi64(reinterpret_cast<__m128i *>(left), _mm_setzero_si128());
         return c;
     }
