@@ -75,17 +75,32 @@ private:
     std::optional<TNearestColourTable> nearest_;
 };
 
-// A colour of the source row as work lanes.
-void RowToLanes(const uint32_t *colours, int width, int16_t *lanes)
-{
-    for (int x = 0; x < width; ++x) {
-        const uint32_t p = colours[x];
-        lanes[kLanes * x] = int16_t((p >> 16) & 0xFF);
-        lanes[kLanes * x + 1] = int16_t((p >> 8) & 0xFF);
-        lanes[kLanes * x + 2] = int16_t(p & 0xFF);
-        lanes[kLanes * x + 3] = 0;
+// The rows of the source as work lanes.
+class TSourceRows {
+public:
+    explicit TSourceRows(const TDibGraphic &source)
+        : source_(source), lookup_(pixels::ColourLookup(source.LogPalette(), 256, 0)),
+          bits_(source.BitmapInfo().bmiHeader.biBitCount), colours_(static_cast<size_t>(source.Width()))
+    {}
+    void Read(int y, int16_t *lanes)
+    {
+        const int width = source_.Width();
+        pixels::RowToColours(source_.ScanLine(y), width, bits_, lookup_.data(), 0, colours_.data());
+        for (int x = 0; x < width; ++x) {
+            const uint32_t p = colours_[size_t(x)];
+            lanes[kLanes * x] = int16_t((p >> 16) & 0xFF);
+            lanes[kLanes * x + 1] = int16_t((p >> 8) & 0xFF);
+            lanes[kLanes * x + 2] = int16_t(p & 0xFF);
+            lanes[kLanes * x + 3] = 0;
+        }
     }
-}
+
+private:
+    const TDibGraphic &source_;
+    const pixels::TColourLookup lookup_;
+    const int bits_;
+    std::vector<uint32_t> colours_;
+};
 
 #if defined(__SSE2__)
 
@@ -220,9 +235,7 @@ void DiffuseRows(const TDibGraphic &source, TDibGraphic &dest, TPaletteChoice &p
                  const std::function<void(int)> &rowStarted)
 {
     const int width = source.Width(), height = source.Height();
-    const pixels::TColourLookup lookup = pixels::ColourLookup(source.LogPalette(), 256, 0);
-    const int sourceBits = source.BitmapInfo().bmiHeader.biBitCount;
-    std::vector<uint32_t> colours(static_cast<size_t>(width));
+    TSourceRows sourceRows(source);
     // The source colours of the two rows in work, and what is passed on to
     // the rows below: row y takes from buffer y % 3 and gives to (y + 1) % 3.
     std::vector<int16_t> rows[2], passed[3];
@@ -234,8 +247,7 @@ void DiffuseRows(const TDibGraphic &source, TDibGraphic &dest, TPaletteChoice &p
         const int count = std::min(2, height - y);
         for (int k = 0; k < count; ++k) {
             rowStarted(y + k);
-            pixels::RowToColours(source.ScanLine(y + k), width, sourceBits, lookup.data(), 0, colours.data());
-            RowToLanes(colours.data(), width, rows[k].data());
+            sourceRows.Read(y + k, rows[k].data());
         }
         TRowInWork<Bits, TwoEntries> upper(palette, rows[0].data(), passed[y % 3].data(), passed[(y + 1) % 3].data(),
                                            dest.ScanLine(y));
@@ -257,15 +269,12 @@ void DiffuseRows(const TDibGraphic &source, TDibGraphic &dest, TPaletteChoice &p
                  const std::function<void(int)> &rowStarted)
 {
     const int width = source.Width(), height = source.Height();
-    const pixels::TColourLookup lookup = pixels::ColourLookup(source.LogPalette(), 256, 0);
-    const int sourceBits = source.BitmapInfo().bmiHeader.biBitCount;
-    std::vector<uint32_t> colours(static_cast<size_t>(width));
+    TSourceRows sourceRows(source);
     std::vector<int16_t> cur(size_t(width) * kLanes, 0), next(size_t(width) * kLanes, 0), own(size_t(width) * kLanes);
     auto clamp = [](int32_t v) { return int16_t(std::clamp<int32_t>(v, 0, 255)); };
     for (int y = 0; y < height; ++y) {
         rowStarted(y);
-        pixels::RowToColours(source.ScanLine(y), width, sourceBits, lookup.data(), 0, colours.data());
-        RowToLanes(colours.data(), width, own.data());
+        sourceRows.Read(y, own.data());
         uint8_t *out = dest.ScanLine(y);
         for (size_t i = 0; i < cur.size(); ++i) {
             cur[i] = clamp(next[i] + own[i]);
