@@ -93,7 +93,8 @@ int KeepCandidates(const uint8_t (*colours)[3], const int low[3], int side, cons
 } // namespace
 
 TNearestColourTable::TNearestColourTable(const TMaxLogPalette &palette)
-    : count_(std::min<int>(palette.palNumEntries, 256)), cells_(32768), more_(32768, kUnbuilt)
+    : count_(std::min<int>(palette.palNumEntries, 256)), cells_(32768), more_(32768, kUnbuilt),
+      recentColour_(kRecent, 0xFFFFFFFFu), recentIndex_(kRecent, 0)
 {
     for (int i = 0; i < count_; ++i) {
         colours_[i][0] = palette.palPalEntry[i].peRed;
@@ -181,10 +182,17 @@ int TNearestColourTable::SearchFurther(size_t cell, int r, int g, int b)
 {
     if (more_[cell] == kUnbuilt)
         Build(cell);
+    if (more_[cell] == 0)
+        return int(FirstFour(cells_[cell], r, g, b) & 0xFF);
+    // Recent answers by colour first: a picture with few colours, whose
+    // palette crowds many entries into the cells it uses, keeps asking for
+    // the same ones.
+    const uint32_t rgb = uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b);
+    const size_t slot = (rgb ^ (rgb >> 9) ^ (rgb >> 17)) & (kRecent - 1);
+    if (recentColour_[slot] == rgb)
+        return recentIndex_[slot];
     const uint32_t key = FirstFour(cells_[cell], r, g, b);
     int answer = int(key & 0xFF), best = int(key >> 8);
-    if (more_[cell] == 0)
-        return answer;
     const TCandidate *list = candidates_.data() + more_[cell];
     const int n = list->bound;
     ++list;
@@ -196,5 +204,7 @@ int TNearestColourTable::SearchFurther(size_t cell, int r, int g, int b)
             answer = list[k].index;
         }
     }
+    recentColour_[slot] = rgb;
+    recentIndex_[slot] = uint8_t(answer);
     return answer;
 }

@@ -18,7 +18,8 @@
 // repeated up to four) are measured together without a branch, which is the
 // whole search for most cells of a palette of 256 colours; the others, in
 // order of their distance to the cell, only as long as one of them could
-// still be nearer. Ties go to the lowest index, as in a full search.
+// still be nearer, and the answers of those searches are kept for colours
+// asked again. Ties go to the lowest index, as in a full search.
 //
 // The entries of a cell are taken from those of the 16 x 16 x 16 block
 // around it, those of a block from its 32 x 32 x 32 block, and so on up from
@@ -110,6 +111,10 @@ private:
     // where the list of the others starts in candidates_.
     std::vector<uint32_t> more_;
     std::vector<TCandidate> candidates_;
+    // The answers of colours searched past their first four, by colour.
+    static constexpr size_t kRecent = 16384;
+    std::vector<uint32_t> recentColour_; // no colour (all ones) in an empty slot
+    std::vector<uint8_t> recentIndex_;
 };
 
 inline uint32_t TNearestColourTable::FirstFour(const TCell &cell, int r, int g, int b)

@@ -119,16 +119,20 @@ TEST(NearestColourTableTest, ColoursAskedAgainGetTheSameAnswers)
     std::vector<uint32_t> colours(40000);
     for (uint32_t &c : colours)
         c = Rgb(uint8_t(byte(rng)), uint8_t(byte(rng)), uint8_t(byte(rng)));
-    TRgbToPaletteConverter converter(palette);
-    TNearestColourTable table(palette);
-    std::uniform_int_distribution<size_t> pick(0, colours.size() - 1);
-    int wrong = 0;
-    for (int n = 0; n < 300000; ++n) {
-        const uint32_t rgb = colours[pick(rng)];
-        const uint32_t above = n % 3 == 0 ? 0xFF000000u : 0;
-        wrong += table.NearestIndex(rgb | above) != converter.NearestIndex(rgb);
+    // The greys: most cells have more candidates than the four measured at
+    // once, and their searches are the ones kept.
+    for (const TMaxLogPalette *p : {static_cast<const TMaxLogPalette *>(&palette), &DefaultPalette(ifGray256)}) {
+        TRgbToPaletteConverter converter(*p);
+        TNearestColourTable table(*p);
+        std::uniform_int_distribution<size_t> pick(0, colours.size() - 1);
+        int wrong = 0;
+        for (int n = 0; n < 300000; ++n) {
+            const uint32_t rgb = colours[pick(rng)];
+            const uint32_t above = n % 3 == 0 ? 0xFF000000u : 0;
+            wrong += table.NearestIndex(rgb | above) != converter.NearestIndex(rgb);
+        }
+        EXPECT_EQ(wrong, 0);
     }
-    EXPECT_EQ(wrong, 0);
 }
 
 TEST(NearestColourTableTest, APalettePaddedWithRepeatsAnswersTheFirstOfThem)
