@@ -163,9 +163,13 @@ void TNearestColourTable::Build(size_t cell)
     for (int j = 0; j < 4; ++j) {
         // Fewer than four: the first again, which changes no answer. None
         // (an empty palette): black as entry 0.
-        const int i = j < k ? kept[order[j]] : k > 0 ? kept[order[0]] : 0;
-        const uint8_t *v = k > 0 ? colours_[i] : colours_[0];
-        four.candidate[j] = k > 0 ? uint32_t(v[0]) | uint32_t(v[1]) << 8 | uint32_t(v[2]) << 16 | uint32_t(i) << 24 : 0;
+        uint32_t packed = 0;
+        if (k > 0) {
+            const int i = kept[order[j < k ? j : 0]];
+            packed = uint32_t(colours_[i][0]) | uint32_t(colours_[i][1]) << 8 | uint32_t(colours_[i][2]) << 16
+                     | uint32_t(i) << 24;
+        }
+        four.candidate[j] = packed;
     }
     more_[cell] = 0;
     if (k > 4) {

@@ -12,14 +12,17 @@
 //
 // Colour space is cut into 32 x 32 x 32 cells of 8 x 8 x 8 colours. For each
 // cell, the first time it is asked about, the table keeps the entries that
-// can be nearest to some colour in it: those whose nearest point of the cell
-// is no farther than the farthest point of the cell from the entry that is
-// best in the worst case. The four of them nearest to the cell (fewer
-// repeated up to four) are measured together without a branch, which is the
-// whole search for most cells of a palette of 256 colours; the others, in
-// order of their distance to the cell, only as long as one of them could
-// still be nearer, and the answers of those searches are kept for colours
-// asked again. Ties go to the lowest index, as in a full search.
+// can be nearest to some colour in it. The entry best in the worst case
+// (whose farthest point of the cell is nearest) is nearer than every entry
+// whose nearest point of the cell is farther than that, and nearer
+// everywhere in the cell than every entry when the plane halfway between the
+// two leaves the whole cell on its side; all others are kept. The four kept
+// entries nearest to the cell (fewer repeated up to four) are measured
+// together without a branch, which is the whole search for most cells of a
+// palette of 256 colours; the others, in order of their distance to the
+// cell, only as long as one of them could still be nearer, and the answers
+// of those searches are kept for colours asked again. Ties go to the lowest
+// index, as in a full search.
 //
 // The entries of a cell are taken from those of the 16 x 16 x 16 block
 // around it, those of a block from its 32 x 32 x 32 block, and so on up from
