@@ -1,7 +1,8 @@
 #pragma once
 // The errors of an engine status, copied out of the engine's status object
 // with their strings, so that a status the engine hands back in pieces can be
-// put together again and read as one. Private to platform/db.
+// put together again and read as one. Private to platform/db (the services
+// hold it; nothing outside the folder uses it).
 //
 // A service reports through its status as well as its output: the validation
 // of the repair service gives its whole summary there ("Summary of validation
