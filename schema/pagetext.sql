@@ -16,6 +16,13 @@
    PAGETERM lists every page under the keys its text holds (the first six
    characters, loose form, after every place a word may start), so a query
    looks up its words' first characters with STARTING WITH on one index.
+   PAGETERMNEW holds the keys of the pages stored since they were last moved
+   into PAGETERM, one row a page, in the records PAGETEXT_STORE takes. A
+   page's keys land in as many leaves of the key index as it has keys, each
+   one a page write of its own; a few hundred pages moved together share
+   those leaves (PAGETERM_MERGE). The search looks a query's keys up in both.
+   A page with more keys than a row holds goes straight into PAGETERM.
+   PAGETERMMOVE holds the keys being moved, for the transaction moving them.
    PAGELOOSE holds the text in the loose form the search compares, one byte
    a character (store/loosetext.h), so that a query checks its candidates
    without normalising their text again; READAT says which reading of the
@@ -58,6 +65,19 @@ CREATE TABLE PAGETERM (
 );
 
 CREATE INDEX IX_PAGETERM_TERM ON PAGETERM (TERM);
+
+CREATE TABLE PAGETERMNEW (
+  PAGEID INTEGER NOT NULL,
+  TERMS  VARCHAR(32000) CHARACTER SET OCTETS NOT NULL,
+  CONSTRAINT PK_PAGETERMNEW PRIMARY KEY (PAGEID),
+  CONSTRAINT FK_PAGETERMNEW_PAGETEXT FOREIGN KEY (PAGEID)
+    REFERENCES PAGETEXT (PAGEID) ON DELETE CASCADE
+);
+
+CREATE GLOBAL TEMPORARY TABLE PAGETERMMOVE (
+  TERM   VARCHAR(24) CHARACTER SET OCTETS NOT NULL,
+  PAGEID INTEGER NOT NULL
+) ON COMMIT DELETE ROWS;
 
 CREATE TABLE PAGELOOSE (
   PAGEID INTEGER NOT NULL,
@@ -139,10 +159,33 @@ BEGIN
   END
 END^
 
+/* The keys of TERMS, one a row: records of one length byte and 24 bytes of
+   UTF-8, the length's bytes used. */
+CREATE OR ALTER PROCEDURE PAGETERM_KEYS (TERMS BLOB SUB_TYPE 0)
+RETURNS (TERM VARCHAR(24) CHARACTER SET OCTETS)
+AS
+DECLARE VARIABLE N INTEGER;
+DECLARE VARIABLE I INTEGER;
+DECLARE VARIABLE K INTEGER;
+DECLARE VARIABLE BUF VARCHAR(32750) CHARACTER SET OCTETS;
+BEGIN
+  N = COALESCE(OCTET_LENGTH(:TERMS), 0) / 25;
+  I = 0;
+  WHILE (I < N) DO
+  BEGIN
+    K = MOD(I, 1310);
+    IF (K = 0) THEN
+      BUF = SUBSTRING(:TERMS FROM :I * 25 + 1 FOR 32750);
+    TERM = SUBSTRING(:BUF FROM :K * 25 + 2 FOR ASCII_VAL(SUBSTRING(:BUF FROM :K * 25 + 1 FOR 1)));
+    SUSPEND;
+    I = I + 1;
+  END
+END^
+
 /* Stores what DESK read on a page in one transaction: the text, its words and
-   its index keys (TERMS: records of one length byte and 24 bytes of UTF-8,
-   the length's bytes used), replacing what was there; then releases the
-   claim. A page deleted meanwhile is left alone. STORED is 1 when the text
+   its index keys (TERMS, as PAGETERM_KEYS takes them; kept in PAGETERMNEW
+   until they are moved, unless they do not fit a row), replacing what was
+   there; then releases the claim. A page deleted meanwhile is left alone. STORED is 1 when the text
    was stored. */
 CREATE OR ALTER PROCEDURE PAGETEXT_STORE (
   DOCNO INTEGER, PAGENO INTEGER,
@@ -157,10 +200,6 @@ RETURNS (STORED SMALLINT)
 AS
 DECLARE VARIABLE ID INTEGER;
 DECLARE VARIABLE CHANGED SMALLINT;
-DECLARE VARIABLE N INTEGER;
-DECLARE VARIABLE I INTEGER;
-DECLARE VARIABLE K INTEGER;
-DECLARE VARIABLE BUF VARCHAR(32750) CHARACTER SET OCTETS;
 BEGIN
   STORED = 0;
   IF (NOT EXISTS (SELECT 1 FROM IMAGEFILE F WHERE F.DOCNO = :DOCNO AND F.PAGENO = :PAGENO)) THEN
@@ -178,24 +217,48 @@ BEGIN
   END
   ELSE
   BEGIN
+    /* The waiting keys first: a desk moving them at this moment makes this
+       wait until it is done, and then the moved keys are deleted too. */
+    DELETE FROM PAGETERMNEW WHERE PAGEID = :ID;
     DELETE FROM PAGETERM WHERE PAGEID = :ID;
     UPDATE PAGETEXT SET STALE = COALESCE(:CHANGED, 0), IMAGESUM = :IMAGESUM, ENGINE = :ENGINE,
         LANGS = :LANGS, READAT = CURRENT_TIMESTAMP, CONTENT = :CONTENT, WORDS = :WORDS
       WHERE PAGEID = :ID;
   END
-  N = COALESCE(OCTET_LENGTH(:TERMS), 0) / 25;
-  I = 0;
-  WHILE (I < N) DO
-  BEGIN
-    K = MOD(I, 1310);
-    IF (K = 0) THEN
-      BUF = SUBSTRING(:TERMS FROM :I * 25 + 1 FOR 32750);
-    INSERT INTO PAGETERM (TERM, PAGEID)
-      VALUES (SUBSTRING(:BUF FROM :K * 25 + 2 FOR ASCII_VAL(SUBSTRING(:BUF FROM :K * 25 + 1 FOR 1))), :ID);
-    I = I + 1;
-  END
+  IF (COALESCE(OCTET_LENGTH(:TERMS), 0) > 32000) THEN
+    INSERT INTO PAGETERM (TERM, PAGEID) SELECT K.TERM, :ID FROM PAGETERM_KEYS(:TERMS) K;
+  ELSE IF (OCTET_LENGTH(:TERMS) > 0) THEN
+    INSERT INTO PAGETERMNEW (PAGEID, TERMS) VALUES (:ID, :TERMS);
   DELETE FROM PAGECLAIM C WHERE C.DOCNO = :DOCNO AND C.PAGENO = :PAGENO AND C.DESK = :DESK;
   STORED = 1;
+END^
+
+/* Moves the keys of PAGETERMNEW into PAGETERM, all in this transaction, once
+   it holds ATLEAST pages or more; MERGED is how many pages were moved. Each
+   row is deleted as it was read: one that a desk stored again meanwhile is
+   an update conflict, and nothing is moved. The keys go into the index in
+   its order, so that each leaf they land in is written once. */
+CREATE OR ALTER PROCEDURE PAGETERM_MERGE (ATLEAST INTEGER)
+RETURNS (MERGED INTEGER)
+AS
+DECLARE VARIABLE ID INTEGER;
+DECLARE VARIABLE TERMS VARCHAR(32000) CHARACTER SET OCTETS;
+BEGIN
+  SELECT COUNT(*) FROM (SELECT FIRST (:ATLEAST) 1 AS ONE FROM PAGETERMNEW) INTO :MERGED;
+  IF (MERGED < ATLEAST) THEN
+  BEGIN
+    MERGED = 0;
+    EXIT;
+  END
+  MERGED = 0;
+  FOR SELECT PAGEID, TERMS FROM PAGETERMNEW INTO :ID, :TERMS AS CURSOR WAITING DO
+  BEGIN
+    INSERT INTO PAGETERMMOVE (TERM, PAGEID) SELECT K.TERM, :ID FROM PAGETERM_KEYS(:TERMS) K;
+    DELETE FROM PAGETERMNEW WHERE CURRENT OF WAITING;
+    MERGED = MERGED + 1;
+  END
+  INSERT INTO PAGETERM (TERM, PAGEID) SELECT TERM, PAGEID FROM PAGETERMMOVE ORDER BY TERM, PAGEID;
+  DELETE FROM PAGETERMMOVE;
 END^
 
 /* The image DESK claimed is the one whose text is stored (same SHA-1): the

@@ -42,7 +42,7 @@ QByteArray TermRecords(const QStringList &terms)
 // Which system table lists an object a "CREATE <kind> <name>" makes.
 QString ExistsQuery(const QString &kind)
 {
-    if (kind == QLatin1String("TABLE"))
+    if (kind.endsWith(QLatin1String("TABLE")))
         return QStringLiteral("SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = ?");
     if (kind == QLatin1String("GENERATOR"))
         return QStringLiteral("SELECT 1 FROM RDB$GENERATORS WHERE RDB$GENERATOR_NAME = ?");
@@ -51,7 +51,8 @@ QString ExistsQuery(const QString &kind)
     if (kind.endsWith(QLatin1String("TRIGGER")))
         return QStringLiteral("SELECT 1 FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME = ?");
     if (kind.endsWith(QLatin1String("PROCEDURE")))
-        return QStringLiteral("SELECT 1 FROM RDB$PROCEDURES WHERE RDB$PROCEDURE_NAME = ?");
+        return QStringLiteral("SELECT CAST(RDB$PROCEDURE_SOURCE AS VARCHAR(8000) CHARACTER SET UTF8) FROM RDB$PROCEDURES "
+                              "WHERE RDB$PROCEDURE_NAME = ?");
     return QString();
 }
 
@@ -59,21 +60,40 @@ struct SchemaObject {
     QString statement;
     QString existsQuery; // empty: not an object we can look up
     QString name;
+    QString body; // a procedure's text after AS, as the engine keeps it; empty for the rest
 };
+
+// What an upgrade may fail to make and the archive still work as before: a
+// server user may be allowed no new table or generator. Without PAGELOOSE
+// the search compares the text itself, without GEN_PAGETERM_RULES keys of
+// the first rules stay, and without the tables and procedures that move the
+// keys of pages stored lately (PAGETERMNEW) the store procedure is not
+// replaced and puts the keys of every page straight into PAGETERM.
+bool Optional(const QString &name)
+{
+    static const QStringList optional{QStringLiteral("PAGELOOSE"), QStringLiteral("GEN_PAGETERM_RULES"),
+                                      QStringLiteral("PAGETERMNEW"), QStringLiteral("PAGETERMMOVE"),
+                                      QStringLiteral("PAGETERM_KEYS"), QStringLiteral("PAGETERM_MERGE")};
+    return optional.contains(name);
+}
 
 std::vector<SchemaObject> PageTextObjects()
 {
     static const QRegularExpression create(
-        QStringLiteral("^(?:\\s|/\\*.*?\\*/)*CREATE\\s+(TABLE|GENERATOR|UNIQUE\\s+INDEX|INDEX|OR\\s+ALTER\\s+TRIGGER|"
+        QStringLiteral("^(?:\\s|/\\*.*?\\*/)*CREATE\\s+((?:GLOBAL\\s+TEMPORARY\\s+)?TABLE|GENERATOR|UNIQUE\\s+INDEX|INDEX|OR\\s+ALTER\\s+TRIGGER|"
                        "OR\\s+ALTER\\s+PROCEDURE)\\s+(\\w+)"),
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
     std::vector<SchemaObject> objects;
     for (const QString &st : SplitScript(PageTextSchema())) {
-        SchemaObject o{st, QString(), QString()};
+        SchemaObject o{st, QString(), QString(), QString()};
         QRegularExpressionMatch m = create.match(st);
         if (m.hasMatch()) {
             o.existsQuery = ExistsQuery(m.captured(1).toUpper().simplified());
             o.name = m.captured(2).toUpper();
+            static const QRegularExpression as(QStringLiteral("\\nAS\\s*\\n"));
+            QRegularExpressionMatch body = as.match(st);
+            if (m.captured(1).endsWith(QLatin1String("PROCEDURE"), Qt::CaseInsensitive) && body.hasMatch())
+                o.body = st.mid(body.capturedEnd());
         }
         objects.push_back(o);
     }
@@ -89,12 +109,15 @@ QString KeepLoose(const QString &where)
         .arg(where);
 }
 
-bool HasLooseTable(TIBDatabase &db)
-{
-    return !SelectRows(db, QStringLiteral("SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'PAGELOOSE'")).empty();
-}
-
 bool Exists(TIBDatabase &db, const SchemaObject &o) { return !SelectRows(db, o.existsQuery, {o.name}).empty(); }
+
+// Whether the object is there and, for a procedure, does what this program's
+// does (a procedure of an earlier program is replaced by the upgrade).
+bool Current(TIBDatabase &db, const SchemaObject &o)
+{
+    std::vector<fb::Values> rows = SelectRows(db, o.existsQuery, {o.name});
+    return !rows.empty() && (o.body.isEmpty() || rows[0][0].toString().simplified() == o.body.simplified());
+}
 
 } // namespace
 
@@ -136,11 +159,6 @@ std::vector<TOcrWord> WordsFromLines(const QString &lines)
 
 namespace {
 
-bool HasPageTextTable(TIBDatabase &db)
-{
-    return !SelectRows(db, QStringLiteral("SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'PAGETEXT'")).empty();
-}
-
 std::vector<TPageText> PageTextRows(TIBDatabase &db, const QString &where, const std::vector<QVariant> &params)
 {
     std::vector<TPageText> pages;
@@ -167,7 +185,7 @@ std::vector<TPageText> PageTextRows(TIBDatabase &db, const QString &where, const
 
 std::optional<TPageText> ReadPageText(TIBDatabase &db, int docNo, int pageNo)
 {
-    if (!HasPageTextTable(db))
+    if (!HasTable(db, "PAGETEXT"))
         return std::nullopt;
     std::vector<TPageText> pages = PageTextRows(db, QStringLiteral("DOCNO = ? AND PAGENO = ?"), {docNo, pageNo});
     if (pages.empty())
@@ -177,7 +195,7 @@ std::optional<TPageText> ReadPageText(TIBDatabase &db, int docNo, int pageNo)
 
 std::vector<TPageText> ReadFolderPageText(TIBDatabase &db, int docNo)
 {
-    if (!HasPageTextTable(db))
+    if (!HasTable(db, "PAGETEXT"))
         return {};
     return PageTextRows(db, QStringLiteral("DOCNO = ?"), {docNo});
 }
@@ -185,7 +203,7 @@ std::vector<TPageText> ReadFolderPageText(TIBDatabase &db, int docNo)
 bool HasPageTextTables(TIBDatabase &db)
 {
     for (const SchemaObject &o : PageTextObjects())
-        if (!o.existsQuery.isEmpty() && !Exists(db, o))
+        if (!o.existsQuery.isEmpty() && !Current(db, o))
             return false;
     return true;
 }
@@ -193,15 +211,15 @@ bool HasPageTextTables(TIBDatabase &db)
 void UpgradePageTextTables(TIBDatabase &db)
 {
     for (const SchemaObject &o : PageTextObjects()) {
-        if (!o.existsQuery.isEmpty() && Exists(db, o))
+        if (!o.existsQuery.isEmpty() && Current(db, o))
             continue;
+        const bool replacing = !o.body.isEmpty() && Exists(db, o);
         try {
             StoreConnection(db).Execute(o.statement, {});
+            StoreConnection(db).ForgetStatements();
         } catch (const EDatabaseError &) {
-            // PAGELOOSE only makes the search faster, and GEN_PAGETERM_RULES
-            // only lets older keys be rewritten: without them (a server user
-            // may add no table) everything works as before.
-            if (o.name != QLatin1String("PAGELOOSE") && o.name != QLatin1String("GEN_PAGETERM_RULES"))
+            // A procedure the engine will not replace keeps doing what it did.
+            if (!Optional(o.name) && !replacing)
                 throw;
         }
     }
@@ -252,7 +270,7 @@ int RewriteEarlierKeys(TIBDatabase &db)
 
 int KeepLooseForms(TIBDatabase &db)
 {
-    if (!HasLooseTable(db))
+    if (!HasTable(db, "PAGELOOSE"))
         return 0;
     constexpr int kBatch = 500;
     int kept = 0;
@@ -289,7 +307,7 @@ std::vector<bool> StorePageTexts(TIBDatabase &db, const QString &desk, const std
 {
     // An archive upgraded by a user who could not add PAGELOOSE still stores
     // its pages; its search compares the text itself.
-    const bool loose = HasLooseTable(db);
+    const bool loose = HasTable(db, "PAGELOOSE");
     std::vector<fb::Connection::Statement> calls;
     calls.reserve(pages.size() * 2);
     for (const TReadPage &p : pages) {
@@ -309,7 +327,26 @@ std::vector<bool> StorePageTexts(TIBDatabase &db, const QString &desk, const std
     for (size_t i = 0; i < calls.size(); ++i)
         if (calls[i].sql.startsWith(QLatin1String("EXECUTE")))
             stored.push_back(!out[i].empty() && out[i][0].toInt() == 1);
+    MergeNewKeys(db, kMergeNewKeysAt);
     return stored;
+}
+
+int MergeNewKeys(TIBDatabase &db, int atLeast)
+{
+    if (SelectRows(db, QStringLiteral("SELECT 1 FROM RDB$PROCEDURES WHERE RDB$PROCEDURE_NAME = 'PAGETERM_MERGE'"))
+            .empty())
+        return 0;
+    try {
+        std::vector<fb::Values> out =
+            StoreConnection(db).ExecuteEach({{QStringLiteral("EXECUTE PROCEDURE PAGETERM_MERGE(?)"), {atLeast}, {}}});
+        return out.front().empty() ? 0 : out.front()[0].toInt();
+    } catch (const EDatabaseError &e) {
+        // Most likely another desk moving the same pages, or storing one of
+        // them again, at the same moment: nothing is lost, the keys stay
+        // where the search finds them until the next time.
+        qWarning("Borvane: the keys of the latest pages are not moved into the index now: %s", e.what());
+        return 0;
+    }
 }
 
 QString PageImageSum(const QByteArray &imageBytes)

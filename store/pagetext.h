@@ -1,6 +1,6 @@
 #pragma once
 // The words read on the page images, kept in the store beside the pages
-// (tables PAGETEXT, PAGETERM and PAGECLAIM of schema/pagetext.sql).
+// (tables PAGETEXT, PAGETERM, PAGETERMNEW and PAGECLAIM of schema/pagetext.sql).
 //
 //   if (auto page = ReadPageText(db, docNo, pageNo))
 //       for (const TOcrWord &w : page->Words) ... w.Text, w.Box, w.Confidence
@@ -76,6 +76,16 @@ struct TReadPage {
 // transaction (a bulk load commits once instead of once a page); for each
 // page whether it was stored. Nothing is stored when the engine refuses one.
 std::vector<bool> StorePageTexts(TIBDatabase &db, const QString &desk, const std::vector<TReadPage> &pages);
+
+// The keys of the pages stored lately wait in PAGETERMNEW, where the search
+// finds them too, until this many have gathered; then they are moved into
+// the key index together, after the store that made them this many.
+constexpr int kMergeNewKeysAt = 500;
+// Moves the keys of PAGETERMNEW into the key index in one transaction once
+// it holds atLeast pages; the number of pages moved. Gives 0 when the store
+// cannot now (another desk moving them at the same moment) or has no such
+// table: the keys stay where the search finds them.
+int MergeNewKeys(TIBDatabase &db, int atLeast = 1);
 
 // SHA-1 of a page's image bytes, in hex, as IMAGESUM holds it.
 QString PageImageSum(const QByteArray &imageBytes);

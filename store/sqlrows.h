@@ -24,3 +24,11 @@ inline std::vector<fb::Values> SelectRows(TIBDatabase &db, const QString &sql,
     StoreConnection(db).Select(sql, params, &cols, &rows);
     return rows;
 }
+
+// Whether the store has the table (name in capitals, as the engine keeps it).
+inline bool HasTable(TIBDatabase &db, const char *name)
+{
+    return !SelectRows(db, QStringLiteral("SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = ?"),
+                       {QString::fromLatin1(name)})
+                .empty();
+}

@@ -65,21 +65,59 @@ std::set<int> Intersect(const std::set<int> &a, const std::set<int> &b)
     return both;
 }
 
+// For every word, the pages stored lately (their keys not yet moved into
+// PAGETERM) that have a key starting with the word's key. The engine passes
+// on the rows that hold a word's key bytes anywhere; the records decide.
+std::vector<std::set<int>> NewPagesUnder(TIBDatabase &db, const std::vector<QueryWord> &words)
+{
+    std::vector<std::set<int>> pages(words.size());
+    if (!HasTable(db, "PAGETERMNEW"))
+        return pages;
+    std::vector<QByteArray> keys;
+    QString holds;
+    std::vector<QVariant> params;
+    for (const QueryWord &w : words) {
+        keys.push_back(w.key.toUtf8());
+        holds += holds.isEmpty() ? QStringLiteral("TERMS CONTAINING ?") : QStringLiteral(" OR TERMS CONTAINING ?");
+        params.push_back(keys.back());
+    }
+    constexpr int kRecord = 25; // a length byte and 24 bytes (PAGETEXT_STORE)
+    for (const fb::Values &r : SelectRows(db, QStringLiteral("SELECT PAGEID, TERMS FROM PAGETERMNEW WHERE ") + holds,
+                                          params)) {
+        const QByteArray terms = r[1].toByteArray();
+        for (qsizetype at = 0; at + kRecord <= terms.size(); at += kRecord) {
+            const QByteArrayView term(terms.constData() + at + 1, std::min<qsizetype>(uchar(terms[at]), kRecord - 1));
+            for (size_t i = 0; i < words.size(); ++i)
+                if (term.startsWith(keys[i]))
+                    pages[i].insert(r[0].toInt());
+        }
+    }
+    return pages;
+}
+
 std::set<int> Candidates(TIBDatabase &db, const std::vector<QueryWord> &words)
 {
+    const std::vector<std::set<int>> lately = NewPagesUnder(db, words);
     std::vector<Listing> probes;
-    for (const QueryWord &w : words)
-        probes.push_back(PagesUnder(db, w.key, kProbeRows));
+    for (size_t i = 0; i < words.size(); ++i) {
+        probes.push_back(PagesUnder(db, words[i].key, kProbeRows));
+        probes.back().pages.insert(lately[i].begin(), lately[i].end());
+    }
     std::optional<std::set<int>> candidates;
     for (const Listing &l : probes)
         if (l.complete)
             candidates = candidates ? Intersect(*candidates, l.pages) : l.pages;
     if (candidates)
         return *candidates;
-    std::set<int> all = PagesUnder(db, words.front().key, 0).pages;
-    for (size_t i = 1; i < words.size() && !all.empty(); ++i)
-        all = Intersect(all, PagesUnder(db, words[i].key, 0).pages);
-    return all;
+    auto all = [&](size_t i) {
+        std::set<int> pages = PagesUnder(db, words[i].key, 0).pages;
+        pages.insert(lately[i].begin(), lately[i].end());
+        return pages;
+    };
+    std::set<int> both = all(0);
+    for (size_t i = 1; i < words.size() && !both.empty(); ++i)
+        both = Intersect(both, all(i));
+    return both;
 }
 
 // A hit that stops before a combining mark has matched only part of what the
@@ -113,13 +151,6 @@ bool Check(const QString &content, const std::vector<QueryWord> &words, TMatchMo
     return true;
 }
 
-
-bool HasTable(TIBDatabase &db, const char *name)
-{
-    return !SelectRows(db, QStringLiteral("SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = ?"),
-                       {QString::fromLatin1(name)})
-                .empty();
-}
 
 // Runs sql (one "%1" for the marks) for ids, a hundred at a time: one
 // prepared statement for every batch, unused marks left null.

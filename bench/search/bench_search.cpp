@@ -120,13 +120,17 @@ int main(int argc, char **argv)
     // search for the best pages, and the count of pages still to read.
     Print("search window's answer (best 200, count, pages left to read)", TimeQueries(db, queries, nullptr, kShown, true));
 
-    // Storing one more page's text and index rows, forced writes on as an
-    // archive runs; and a transaction that writes one row, the floor this
-    // disk sets for any write. The measured pages are taken out again, so a
-    // kept archive stays as it was made.
-    // The pages the engine writes for it are counted too: with forced writes
-    // each is one synchronous write.
-    std::vector<double> store, empty, written;
+    // Storing more pages' text and index rows one at a time, forced writes on
+    // as an archive runs: twice as many pages as gather before their keys are
+    // moved into the key index, so two stores in this run also move 500
+    // pages' keys; the mean over all of them is what a page costs. Also a
+    // transaction that writes one row, the floor this disk sets for any
+    // write, and the database pages the engine writes for a store (with
+    // forced writes each is one synchronous write). Then as many pages again
+    // as may wait at most, and the queries again with them waiting. The
+    // measured pages are taken out at the end, so a kept archive stays as it
+    // was made.
+    std::vector<double> store, moving, empty, written, movingWritten;
     auto pagesWritten = [&db] {
         return SelectRows(db, QStringLiteral("SELECT S.MON$PAGE_WRITES FROM MON$IO_STATS S JOIN MON$ATTACHMENTS A "
                                              "ON A.MON$STAT_ID = S.MON$STAT_ID "
@@ -134,29 +138,57 @@ int main(int argc, char **argv)
             .front()[0]
             .toDouble();
     };
+    auto waiting = [&db] { return SelectRows(db, QStringLiteral("SELECT COUNT(*) FROM PAGETERMNEW")).front()[0].toInt(); };
+    std::printf("pages waiting before the stores: %d\n", waiting());
     int doc = FindOrCreateFolder(db, QStringLiteral("ตู้ วัด"), QStringLiteral("แฟ้ม วัด"));
-    for (int i = 0; i < 20; ++i) {
+    double all = 0;
+    const int measured = 2 * kMergeNewKeysAt;
+    for (int i = 0; i < measured + kMergeNewKeysAt - 1; ++i) {
         TMadeUpPage page = MakeThaiPage(random);
         int pageNo = AddPageImage(db, doc, QByteArray("BM"));
-        double before = pagesWritten();
+        if (i >= measured) {
+            StorePageText(db, doc, pageNo, QStringLiteral("bench"), QString(), ReadResult(page));
+            continue;
+        }
+        const int before = waiting();
+        double pagesBefore = pagesWritten();
         QElapsedTimer t;
         t.start();
         StorePageText(db, doc, pageNo, QStringLiteral("bench"), QString(), ReadResult(page));
-        store.push_back(t.nsecsElapsed() / 1e6);
-        written.push_back(pagesWritten() - before);
+        const double ms = t.nsecsElapsed() / 1e6;
+        all += ms;
+        if (waiting() <= before) {
+            moving.push_back(ms);
+            movingWritten.push_back(pagesWritten() - pagesBefore);
+            continue;
+        }
+        store.push_back(ms);
+        written.push_back(pagesWritten() - pagesBefore);
         t.restart();
         db.ExecuteImmediate(QStringLiteral("UPDATE PAGETEXT SET STALE = STALE WHERE PAGEID = 1"));
         empty.push_back(t.nsecsElapsed() / 1e6);
     }
-    db.ExecuteImmediate(QStringLiteral("DELETE FROM IMAGEFILE WHERE DOCNO = %1").arg(doc));
-    db.ExecuteImmediate(QStringLiteral("DELETE FROM DOCUMENT WHERE DOCNO = %1").arg(doc));
-    std::printf("store one page's text and index rows (forced writes): median %.1f ms, max %.1f ms (20 pages), "
-                "median %.0f database pages written; a transaction writing one row: median %.1f ms\n",
-                Median(store), *std::max_element(store.begin(), store.end()), Median(written), Median(empty));
+    std::printf("store one page's text and index rows (forced writes), %d pages one at a time: mean %.1f ms a page "
+                "with the moves of the waiting keys; a store alone: median %.1f ms, max %.1f ms, median %.0f "
+                "database pages written; the %zu stores that also moved the keys of %d pages:",
+                measured, all / measured, Median(store), *std::max_element(store.begin(), store.end()),
+                Median(written), moving.size(), kMergeNewKeysAt);
+    for (size_t i = 0; i < moving.size(); ++i)
+        std::printf(" %.0f ms (%.0f database pages written)", moving[i], movingWritten[i]);
+    std::printf("; a transaction writing one row: median %.1f ms\n", Median(empty));
+    std::printf("pages waiting now: %d\n", waiting());
+    Print("embedded, every hit, pages waiting", TimeQueries(db, queries, nullptr));
+    Print("embedded, best 200 and the count, pages waiting", TimeQueries(db, queries, nullptr, kShown));
     db.Disconnect();
 
+    auto takeOut = [doc](TIBDatabase &d) {
+        d.ExecuteImmediate(QStringLiteral("DELETE FROM IMAGEFILE WHERE DOCNO = %1").arg(doc));
+        d.ExecuteImmediate(QStringLiteral("DELETE FROM DOCUMENT WHERE DOCNO = %1").arg(doc));
+        d.Disconnect();
+    };
     if (argc < 5) {
         std::printf("server: not measured (no server given)\n");
+        takeOut(db);
         return 0;
     }
     // The server (bench/server.sh) opens the same file by its path.
@@ -164,8 +196,8 @@ int main(int argc, char **argv)
     remote.Server = QString::fromLocal8Bit(argv[3]);
     remote.Path = path;
     remote.Password = QString::fromLocal8Bit(argv[4]);
-    Print("server, every hit", TimeQueries(remote, queries, nullptr));
-    Print("server, best 200 and the count", TimeQueries(remote, queries, nullptr, kShown));
-    remote.Disconnect();
+    Print("server, every hit, pages waiting", TimeQueries(remote, queries, nullptr));
+    Print("server, best 200 and the count, pages waiting", TimeQueries(remote, queries, nullptr, kShown));
+    takeOut(remote);
     return 0;
 }

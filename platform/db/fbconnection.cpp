@@ -179,6 +179,8 @@ void Connection::Detach()
     st.dispose();
 }
 
+void Connection::ForgetStatements() { statements_.clear(); }
+
 void Connection::Drop()
 {
     if (!att_)

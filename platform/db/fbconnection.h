@@ -75,6 +75,9 @@ public:
     // Deletes the attached database; detached afterwards.
     void Drop();
     bool Attached() const { return att_ != nullptr; }
+    // Forgets the statements prepared so far: after a change of what they
+    // use (a procedure replaced), the next run prepares them anew.
+    void ForgetStatements();
 
     // Runs a select with positional parameters; fills columns and rows. In
     // its own read-only transaction, or inside an edit's when one is given

@@ -126,6 +126,8 @@ TEST_F(PageTextStore, ChangedPageIsFoundByItsNewWordsOnlyAndDeletedPageIsGone)
     int other = AddPageImage(db, doc, PageBytes(QStringLiteral("ประจวบคีรีขันธ์ Summary")));
     ReadAll();
     ASSERT_EQ(Found(db, QStringLiteral("ขอนแก่น")).size(), 1);
+    // Their keys moved into the key index, as once enough pages are read.
+    ASSERT_EQ(MergeNewKeys(db), 2);
 
     // Writing the same bytes again (a Save without a change) needs no reading.
     db.ExecuteImmediate(QStringLiteral("UPDATE IMAGEFILE SET IMAGES = IMAGES WHERE PAGENO = %1").arg(page));
@@ -152,6 +154,11 @@ TEST_F(PageTextStore, ChangedPageIsFoundByItsNewWordsOnlyAndDeletedPageIsGone)
     EXPECT_TRUE(Found(db, QStringLiteral("ขอนแก่น")).isEmpty());
     EXPECT_TRUE(Found(db, QStringLiteral("report")).isEmpty());
     EXPECT_EQ(CountRows(db, QStringLiteral("SELECT COUNT(*) FROM PAGETEXT")), 2);
+    const QString keysOfPage = QStringLiteral("SELECT COUNT(*) FROM %1 K JOIN PAGETEXT P ON P.PAGEID = K.PAGEID "
+                                              "WHERE P.PAGENO = %2");
+    EXPECT_EQ(CountRows(db, keysOfPage.arg(QStringLiteral("PAGETERM")).arg(page)), 0) << "keys of the old image left";
+    EXPECT_EQ(CountRows(db, keysOfPage.arg(QStringLiteral("PAGETERMNEW")).arg(page)), 1);
+    ASSERT_EQ(MergeNewKeys(db), 1);
 
     // Deleting a page takes its text and index keys with it.
     int keysBefore = CountRows(db, QStringLiteral("SELECT COUNT(*) FROM PAGETERM"));
@@ -160,9 +167,12 @@ TEST_F(PageTextStore, ChangedPageIsFoundByItsNewWordsOnlyAndDeletedPageIsGone)
     EXPECT_EQ(Found(db, QStringLiteral("ประจวบคีรีขันธ์")).size(), 1) << ReadPageText(db, doc, other)->Text.toStdString();
     EXPECT_EQ(CountRows(db, QStringLiteral("SELECT COUNT(*) FROM PAGETEXT")), 1);
     EXPECT_LT(CountRows(db, QStringLiteral("SELECT COUNT(*) FROM PAGETERM")), keysBefore);
-    EXPECT_EQ(CountRows(db, QStringLiteral("SELECT COUNT(*) FROM PAGETERM T WHERE NOT EXISTS "
-                                       "(SELECT 1 FROM PAGETEXT P WHERE P.PAGEID = T.PAGEID)")),
-              0);
+    for (const char *keys : {"PAGETERM", "PAGETERMNEW"})
+        EXPECT_EQ(CountRows(db, QStringLiteral("SELECT COUNT(*) FROM %1 T WHERE NOT EXISTS "
+                                               "(SELECT 1 FROM PAGETEXT P WHERE P.PAGEID = T.PAGEID)")
+                                    .arg(QLatin1String(keys))),
+                  0)
+            << keys;
     (void)other;
 }
 

@@ -6,9 +6,12 @@
 // best pages and how many there are.
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
 #include <QThread>
 
 #include "platform/db/connectionimpl.h"
+#include "platform/db/create.h"
+#include "schema/tambraschema.h"
 #include "ocr/terms.h"
 #include "platform/db/database.h"
 #include "store/addpages.h"
@@ -180,6 +183,104 @@ TEST_F(TextSearch, PageTextTablesFromBeforeTheLooseFormAreUpgradedAndStillSearch
                            QStringLiteral("ตู้/แฟ้ม/1 (2): ใบเสร็จ นครปฐม")}));
 }
 
+QStringList FoundInBothModes(TIBDatabase &db, const std::vector<const char *> &queries)
+{
+    QStringList out;
+    for (TMatchMode mode : {TMatchMode::Loose, TMatchMode::Exact})
+        for (const char *q : queries)
+            out << QString::fromUtf8(q) + QStringLiteral(" -> ") + Found(db, QString::fromUtf8(q), mode).join(" | ");
+    return out;
+}
+
+// The keys of the pages stored lately wait in PAGETERMNEW until enough pages
+// have gathered to move them into the key index together: a search finds the
+// same pages whether their keys wait, were moved, or some of each.
+TEST_F(TextSearch, KeysOfLatelyStoredPagesAreFoundBeforeAndAfterTheyAreMoved)
+{
+    std::vector<int> pageNos = Store(kPages);
+    EXPECT_EQ(CountRows(db, QStringLiteral("SELECT COUNT(*) FROM PAGETERMNEW")), int(kPages.size()));
+    EXPECT_EQ(CountRows(db, QStringLiteral("SELECT COUNT(*) FROM PAGETERM")), 0);
+    const std::vector<const char *> queries = {"เชียงใหม่", "เชียงใหม", "สำนักงาน", "report", "cafe", "สมชาย",
+                                               "วิชัย ทองดี", "วิชัย invoice", "ใจดี ลำปาง", "ชีย", "สมช", "ลำปาง"};
+    const QStringList waiting = FoundInBothModes(db, queries);
+    EXPECT_TRUE(waiting.contains(QStringLiteral("วิชัย ทองดี -> ตู้/แฟ้ม/4 (2): นายวิชัย ทองดี “สมชาย” invoice")))
+        << waiting.join("\n").toStdString();
+
+    EXPECT_EQ(MergeNewKeys(db, int(kPages.size()) + 1), 0) << "fewer pages than asked for are left waiting";
+    EXPECT_EQ(MergeNewKeys(db, int(kPages.size())), int(kPages.size()));
+    EXPECT_EQ(CountRows(db, QStringLiteral("SELECT COUNT(*) FROM PAGETERMNEW")), 0);
+    EXPECT_GT(CountRows(db, QStringLiteral("SELECT COUNT(*) FROM PAGETERM")), 0);
+    EXPECT_EQ(FoundInBothModes(db, queries).join("\n").toStdString(), waiting.join("\n").toStdString());
+
+    // A page read again after its keys were moved: its old keys leave the
+    // index, its new ones wait, and a query with a word of each kind of page
+    // finds both.
+    ASSERT_TRUE(StorePageText(db, doc, pageNos[3], QStringLiteral("desk"), QStringLiteral("sum"),
+                              Read("นายวิชัย ทองดี ลำปาง")));
+    EXPECT_EQ(CountRows(db, QStringLiteral("SELECT COUNT(*) FROM PAGETERM K JOIN PAGETEXT P ON P.PAGEID = K.PAGEID "
+                                           "WHERE P.PAGENO = %1")
+                                .arg(pageNos[3])),
+              0);
+    EXPECT_EQ(CountRows(db, QStringLiteral("SELECT COUNT(*) FROM PAGETERMNEW")), 1);
+    EXPECT_TRUE(Found(db, QStringLiteral("invoice")).isEmpty());
+    EXPECT_EQ(Found(db, QStringLiteral("ลำปาง")), QStringList{QStringLiteral("ตู้/แฟ้ม/4 (1): นายวิชัย ทองดี ลำปาง")});
+    EXPECT_EQ(Found(db, QStringLiteral("วิชัย")).size(), 2);
+}
+
+// A page with more keys than a waiting row holds has them put straight into
+// the key index.
+TEST_F(TextSearch, PageWithVeryManyKeysGoesStraightIntoTheIndex)
+{
+    QString text;
+    for (int i = 0; i < 1400; ++i)
+        text += QStringLiteral("w%1 ").arg(i, 4, 10, QLatin1Char('0'));
+    doc = FindOrCreateFolder(db, QStringLiteral("ตู้"), QStringLiteral("แฟ้ม"));
+    const int pageNo = AddPageImage(db, doc, QByteArray("BM"));
+    ASSERT_TRUE(StorePageText(db, doc, pageNo, QStringLiteral("desk"), QStringLiteral("sum"),
+                              {text, {}, QStringLiteral("test"), QStringLiteral("eng")}));
+    EXPECT_EQ(CountRows(db, QStringLiteral("SELECT COUNT(*) FROM PAGETERMNEW")), 0);
+    EXPECT_EQ(CountRows(db, QStringLiteral("SELECT COUNT(*) FROM PAGETERM")), 1400);
+    for (const char *word : {"w0000", "w0731", "w1399"})
+        EXPECT_EQ(Found(db, QString::fromLatin1(word)).size(), 1) << word;
+    EXPECT_TRUE(Found(db, QStringLiteral("w1400")).isEmpty());
+}
+
+// An archive whose store procedure came from a program that put every key
+// straight into the index: the upgrade replaces it and adds what it lacks,
+// and the pages stored before and after are found together.
+TEST_F(TextSearch, StoreProcedureOfAnEarlierProgramIsReplacedByTheUpgrade)
+{
+    QString earlier;
+    for (const QString &st : SplitScript(PageTextSchema()))
+        if (st.startsWith(QLatin1String("CREATE OR ALTER PROCEDURE PAGETEXT_STORE")))
+            earlier = st;
+    static const QRegularExpression waits(QStringLiteral("IF \\(COALESCE\\(OCTET_LENGTH.*?VALUES \\(:ID, :TERMS\\);"),
+                                          QRegularExpression::DotMatchesEverythingOption);
+    ASSERT_TRUE(waits.match(earlier).hasMatch()) << earlier.toStdString();
+    earlier.replace(waits, QStringLiteral("INSERT INTO PAGETERM (TERM, PAGEID) SELECT K.TERM, :ID FROM "
+                                          "PAGETERM_KEYS(:TERMS) K;"));
+    earlier.remove(QStringLiteral("DELETE FROM PAGETERMNEW WHERE PAGEID = :ID;"));
+    db.ExecuteImmediate(earlier);
+    db.ExecuteImmediate(QStringLiteral("DROP PROCEDURE PAGETERM_MERGE"));
+    db.ExecuteImmediate(QStringLiteral("DROP TABLE PAGETERMNEW"));
+    EXPECT_FALSE(HasPageTextTables(db));
+
+    Store({"ใบเสร็จ นครปฐม"});
+    const int keys = CountRows(db, QStringLiteral("SELECT COUNT(*) FROM PAGETERM"));
+    EXPECT_GT(keys, 0);
+    EXPECT_EQ(Found(db, QStringLiteral("นครปฐม")).size(), 1);
+    EXPECT_EQ(MergeNewKeys(db), 0);
+
+    UpgradePageTextTables(db);
+    EXPECT_TRUE(HasPageTextTables(db));
+    Store({"ใบเสร็จ นครปฐม นครปฐม"});
+    EXPECT_EQ(CountRows(db, QStringLiteral("SELECT COUNT(*) FROM PAGETERM")), keys);
+    EXPECT_EQ(CountRows(db, QStringLiteral("SELECT COUNT(*) FROM PAGETERMNEW")), 1);
+    EXPECT_EQ(Found(db, QStringLiteral("นครปฐม ใบเสร็จ")),
+              QStringList({QStringLiteral("ตู้/แฟ้ม/2 (3): ใบเสร็จ นครปฐม นครปฐม"),
+                           QStringLiteral("ตู้/แฟ้ม/1 (2): ใบเสร็จ นครปฐม")}));
+}
+
 // Keys made before sara i, ue and uee were folded into sara ii miss a loose
 // query that holds one of them; the upgrade gives such pages today's keys
 // from their stored text, once.
@@ -191,7 +292,8 @@ TEST_F(TextSearch, KeysOfTheFirstRulesAreRewrittenOnce)
     // The first page as the first rules keyed it: its keys with the upper
     // vowels as read (sara i kept, only the tone marks dropped).
     const int id = CountRows(db, QStringLiteral("SELECT PAGEID FROM PAGETEXT WHERE PAGENO = %1").arg(pageNos[0]));
-    std::vector<fb::Connection::Statement> calls{{QStringLiteral("DELETE FROM PAGETERM WHERE PAGEID = ?"), {id}, {}}};
+    std::vector<fb::Connection::Statement> calls{{QStringLiteral("DELETE FROM PAGETERM WHERE PAGEID = ?"), {id}, {}},
+                                                 {QStringLiteral("DELETE FROM PAGETERMNEW WHERE PAGEID = ?"), {id}, {}}};
     for (const char *key : {"นายสมศั", "สมศักด", "ศักดิ", "ศิริวงศ", "ริวงศ", "วงศ", "ผูถือหุน", "ถือหุน", "หุน"})
         calls.push_back({QStringLiteral("INSERT INTO PAGETERM (TERM, PAGEID) VALUES (?, ?)"),
                          {QString::fromUtf8(key).left(6).toUtf8(), id},
