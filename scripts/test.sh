@@ -23,9 +23,6 @@ cd "$build"
 # A test that fails is run up to twice more before the suite fails. SANE's
 # test backend ends its reader thread with an asynchronous pthread_cancel, and
 # on a loaded machine the cancel can land inside malloc and leave the
-# allocator's lock held, so the scanner test then hangs until its timeout. And
-# the engine's validation of an archive just left by a killed process now and
-# then ends with its summary's title and no counts, which the check reads as
-# damage (BackupSafety.OrphanPagesOfAKilledStore..., about one run in three;
-# not yet understood). A real fault fails every run.
+# allocator's lock held, so the scanner test then hangs until its timeout. A
+# real fault fails every run.
 ctest --output-on-failure -j"$(nproc)" --repeat until-pass:3 "$@"

@@ -31,6 +31,10 @@ TValidationResult ValidateArchive(const TIBDatabase &db, const QStringList &logi
 {
     TIBValidationService service;
     service.DatabaseName = db.Path;
+    // A check changes nothing: a damaged archive stays as it was found for
+    // whoever looks into it, and orphan pages stay counted until a backup
+    // and restore rebuilds the archive.
+    service.Options = ValidateDatabase | ValidateFull | ValidateReadOnly;
     PrepareService(service, db.Server, loginParams);
     QStringList lines;
     QString stopped;
@@ -49,9 +53,9 @@ TValidationResult ValidateArchive(const TIBDatabase &db, const QStringList &logi
     } catch (const EDatabaseError &e) {
         const QStringList message = QString::fromUtf8(e.what()).split(QLatin1Char('\n'));
         // The engine hands its summary back as the service's status when it
-        // counted anything; damage it cannot walk past ends the validation
-        // with its own error instead. Either is the finding, not a failure
-        // to check.
+        // counted anything (whole: the service gathers it to the end);
+        // damage it cannot walk past ends the validation with its own error
+        // instead. Either is the finding, not a failure to check.
         if (ValidationFromReport(message).Report.filter(QStringLiteral("Number of ")).isEmpty())
             stopped = QString::fromUtf8(e.what());
         else

@@ -1,9 +1,10 @@
 #pragma once
-// The engine's validation of a whole archive (what `gfix -v -full` does),
-// read into what an administrator needs: the errors, and how much space
-// orphan pages hold. A process killed while it stored a large page leaves
-// pages the engine had taken but never linked in; they hold space until a
-// backup and restore rebuilds the archive (docs/administration.md).
+// The engine's validation of a whole archive (what `gfix -v -full -n` does:
+// it reads and changes nothing), read into what an administrator needs: the
+// errors, and how much space orphan pages hold. A process killed while it
+// stored a large page leaves pages the engine had taken but never linked in;
+// they hold space until a backup and restore rebuilds the archive
+// (docs/administration.md).
 #include <QString>
 #include <QStringList>
 

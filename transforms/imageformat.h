@@ -41,5 +41,4 @@ private:
     // The palette of a colour-palette target; nullptr for the others.
     const TMaxLogPalette *ChoosePalette(const TDibGraphic &source, TMaxLogPalette &usable);
     void Diffuse(const TDibGraphic &source, TDibGraphic &dest);
-    template <int Bits> void DiffuseInto(const TDibGraphic &source, TDibGraphic &dest);
 };

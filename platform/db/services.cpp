@@ -111,22 +111,32 @@ void TIBService::Attach()
     eof_ = true;
 }
 
+void TIBService::Query(unsigned char item, unsigned char *buf, unsigned length)
+{
+    // Nothing read yet reads as the end, also when the query failed before
+    // the engine wrote anything.
+    buf[0] = isc_info_end;
+    ThrowStatusWrapper status(fb::Master()->getStatus());
+    try {
+        svc_->query(&status, 0, nullptr, 1, &item, length, buf);
+    } catch (const FbException &e) {
+        // The service's status of the moment, with the answer in buf all the
+        // same; or the query itself failed, and buf was left as it was.
+        queryStatus_.Append(fb::StatusCopy(e.getStatus()));
+    }
+    status.dispose();
+}
+
 void TIBService::WaitUntilStopped()
 {
-    // A failed service reports its error while its thread is still closing
-    // down; detaching then and leaving the process soon after lets that
-    // thread run on into an unloaded engine. Bounded: a server that never
-    // says it stopped does not hold us for ever.
-    const unsigned char item = isc_info_svc_running;
+    // A service finishes its status and only then stops; detaching before
+    // that also lets its thread run on into an unloaded engine when the
+    // process leaves soon after. Bounded: a server that never says it
+    // stopped does not hold us for ever.
     for (int i = 0; i < 1000; ++i) {
         unsigned char buf[16] = {};
-        ThrowStatusWrapper status(fb::Master()->getStatus());
-        bool running = false;
-        try {
-            svc_->query(&status, 0, nullptr, 1, &item, sizeof buf, buf);
-            running = buf[0] == isc_info_svc_running && isc_portable_integer(buf + 1, 4) != 0;
-        } catch (const FbException &) {}
-        status.dispose();
+        Query(isc_info_svc_running, buf, sizeof buf);
+        const bool running = buf[0] == isc_info_svc_running && isc_portable_integer(buf + 1, 4) != 0;
         if (!running)
             return;
         QThread::msleep(10);
@@ -166,9 +176,19 @@ void TIBService::Start(const QByteArray &spb)
 {
     CheckActive();
     errorLines_.clear();
-    Call([&](ThrowStatusWrapper *s) {
-        svc_->start(s, static_cast<unsigned>(spb.size()), reinterpret_cast<const unsigned char *>(spb.constData()));
-    });
+    startStatus_ = {};
+    queryStatus_ = {};
+    ThrowStatusWrapper status(fb::Master()->getStatus());
+    try {
+        svc_->start(&status, static_cast<unsigned>(spb.size()),
+                    reinterpret_cast<const unsigned char *>(spb.constData()));
+    } catch (const FbException &e) {
+        // The status as it stood when the action said it had started, or a
+        // refusal to start at all: the end of the output tells which, and
+        // raises it there with what the action added afterwards.
+        startStatus_ = fb::StatusCopy(e.getStatus());
+    }
+    status.dispose();
     eof_ = false;
     started_ = true;
 }
@@ -178,10 +198,9 @@ QString TIBService::GetNextLine()
     CheckActive();
     if (eof_)
         return QString();
-    const unsigned char items[] = {isc_info_svc_line};
     // One line never comes close to this; the engine cuts longer ones.
     unsigned char buf[16384];
-    Call([&](ThrowStatusWrapper *s) { svc_->query(s, 0, nullptr, sizeof items, items, sizeof buf, buf); });
+    Query(isc_info_svc_line, buf, sizeof buf);
     QString line;
     bool ended = true;
     for (unsigned pos = 0; pos < sizeof buf && buf[pos] != isc_info_end;) {
@@ -204,6 +223,12 @@ QString TIBService::GetNextLine()
         return line;
     }
     eof_ = true;
+    // The status is whole only once the action has stopped.
+    WaitUntilStopped();
+    started_ = false;
+    const fb::StatusCopy status = fb::StatusCopy::OfService(startStatus_, queryStatus_);
+    if (!status.Empty())
+        throw EDatabaseError(status.Text().toStdString());
     if (!errorLines_.isEmpty())
         throw EDatabaseError(errorLines_.join(QLatin1Char('\n')).toStdString());
     return QString();

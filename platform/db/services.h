@@ -13,14 +13,17 @@
 //   b.Detach();
 //
 // A failure of the service itself (a missing backup file, a database in use)
-// raises EDatabaseError with the engine's message, at the latest from the
-// GetNextLine call that finds the end of the output.
+// raises EDatabaseError with the engine's message from the GetNextLine call
+// that finds the end of the output, once the action has stopped: the engine
+// hands a service's status back in pieces while the action still runs, and
+// only the pieces together are its whole message (see fbstatus.h).
 #include <QString>
 #include <QStringList>
 
 #include <functional>
 
 #include "platform/db/connection.h"
+#include "platform/db/fbstatus.h"
 
 namespace Firebird {
 class IService;
@@ -43,13 +46,16 @@ public:
     void Detach();
     bool Active() const { return svc_ != nullptr; }
 
-    // Starts the action; the output is read afterwards with GetNextLine.
+    // Starts the action; the output is read afterwards with GetNextLine. An
+    // error of the action is raised at the end of the output, not here.
     virtual void ServiceStart() = 0;
     // True once the end of the output has been read.
     bool Eof() const { return eof_; }
     // Waits for the next line of the service's output. At the end of the
-    // output it returns an empty string and Eof() becomes true; if the service
-    // failed, it raises the service's error there instead.
+    // output it waits until the action has stopped, returns an empty string
+    // and Eof() becomes true; if the service failed or reported through its
+    // status (a validation's summary), it raises that whole status there
+    // instead.
     QString GetNextLine();
 
 protected:
@@ -59,11 +65,16 @@ protected:
     static void SplitFileEntry(const QString &entry, QString *name, long long *length);
 
 private:
+    // Asks the service for one item; a status it returns (or the query's own
+    // failure) is gathered, not raised.
+    void Query(unsigned char item, unsigned char *buf, unsigned length);
     void WaitUntilStopped();
     Firebird::IService *svc_ = nullptr;
     bool started_ = false;
     bool eof_ = true;
     QStringList errorLines_;
+    fb::StatusCopy startStatus_; // what the start returned
+    fb::StatusCopy queryStatus_; // what the queries returned since, in order
 };
 
 enum TBackupOption {
@@ -97,15 +108,18 @@ public:
 
 enum TValidateOption {
     ValidateDatabase = 0x01, // every page and record
+    ValidateReadOnly = 0x10, // change nothing, as `gfix -v -n`
     ValidateFull = 0x80,     // records and blobs too, as `gfix -v -full`
 };
 
-// The engine's validation of a whole database (the repair service without
-// mending): its report is a summary of the errors and warnings it counted.
+// The engine's validation of a whole database through the repair service:
+// its report is a summary of the errors and warnings it counted, raised as
+// the service's status at the end of the output. Without ValidateReadOnly the
+// engine also mends what it can (it frees orphan pages, for one).
 class TIBValidationService : public TIBService {
 public:
     QString DatabaseName;
-    unsigned Options = ValidateDatabase | ValidateFull; // TValidateOption bits
+    unsigned Options = ValidateDatabase | ValidateFull | ValidateReadOnly; // TValidateOption bits
     void ServiceStart() override;
 };
 

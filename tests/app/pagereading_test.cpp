@@ -7,9 +7,11 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QEventLoop>
 #include <QLabel>
 #include <QMainWindow>
 #include <QStatusBar>
+#include <QTimer>
 
 #include "app/pagereading.h"
 #include "formats/pageimage.h"
@@ -38,19 +40,24 @@ int PagesLeft(const QString &path)
 }
 
 // Runs the event loop until done() or a generous limit (a slow machine
-// reads slowly; this is no speed check).
+// reads slowly; this is no speed check). Between two looks the loop rests,
+// so that the worker, which runs only on an otherwise idle processor, is
+// not kept from reading by the test itself.
 template <class F> bool WaitFor(F done)
 {
     QElapsedTimer t;
     t.start();
-    while (!done() && t.elapsed() < 240000)
-        QApplication::processEvents(QEventLoop::AllEvents, 100);
+    while (!done() && t.elapsed() < 240000) {
+        QEventLoop rest;
+        QTimer::singleShot(50, &rest, &QEventLoop::quit);
+        rest.exec();
+    }
     return done();
 }
 
 // Whether the indicator was ever shown saying how many pages are left. Seen
-// as it is shown, not by looking now and then: two small pages may be read
-// between two looks on a quiet machine.
+// as it is shown, not by looking now and then: the window may get the count
+// and the word that none is left in one go, and never be looked at between.
 class TShownCount : public QObject {
 public:
     bool Counted = false;
@@ -91,6 +98,12 @@ TEST(PageReading, ReadsInTheBackgroundCountsAndStopsWhenClosed)
         qApp->installEventFilter(&shown);
         shown.Counted = indicator->isVisible() && indicator->text().contains(QStringLiteral("เหลือ"));
         EXPECT_TRUE(WaitFor([&] { return PagesLeft(folder.DatabasePath()) == 0; }));
+        // The worker sends the count to the window before it reads a page, but
+        // one look at the archive may take longer than reading both small
+        // pages (a new connection to the engine now and then waits a second),
+        // so the count may still be on its way: the window takes what it was
+        // sent before the pages were read, then we judge what it showed.
+        QCoreApplication::sendPostedEvents();
         EXPECT_TRUE(shown.Counted) << "the status bar never said how many pages were left";
         qApp->removeEventFilter(&shown);
         EXPECT_TRUE(WaitFor([&] { return !indicator->isVisible(); })) << "indicator still shown with no page left";

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "image/nearestcolour.h"
+#include "image/palettes.h"
 
+#include <algorithm>
+#include <iterator>
 #include <random>
 #include <vector>
 
@@ -40,6 +43,68 @@ TEST(NearestColourTableTest, AnswersAsTheConverterDoes)
     }
 }
 
+TEST(NearestColourTableTest, AnswersAsTheConverterDoesForPalettesOfEveryShape)
+{
+    // The greys leave many entries that can be nearest in a cell away from
+    // them, more than the four measured at once; a palette of multiples of 8
+    // (an optimal palette's) puts entries on the corners of cells; points
+    // close together leave a few cells with nearly every entry.
+    std::mt19937 rng(23);
+    std::uniform_int_distribution<int> byte(0, 255);
+    TMaxLogPalette multiplesOf8{}, cluster{};
+    multiplesOf8.palNumEntries = 256;
+    cluster.palNumEntries = 200;
+    for (int i = 0; i < 256; ++i) {
+        multiplesOf8.palPalEntry[i] = {uint8_t(byte(rng) & 0xF8), uint8_t(byte(rng) & 0xF8), uint8_t(byte(rng) & 0xF8),
+                                       0};
+        cluster.palPalEntry[i] = {uint8_t(100 + byte(rng) % 12), uint8_t(60 + byte(rng) % 12),
+                                  uint8_t(200 + byte(rng) % 12), 0};
+    }
+    const struct {
+        const char *name;
+        const TMaxLogPalette &palette;
+    } palettes[] = {{"greys", DefaultPalette(ifGray256)},
+                    {"16 greys", DefaultPalette(ifGray16)},
+                    {"default 256 colours", DefaultPalette(ifColor256)},
+                    {"default 16 colours", DefaultPalette(ifColor16)},
+                    {"multiples of 8", multiplesOf8},
+                    {"a cluster", cluster}};
+    for (const auto &p : palettes) {
+        SCOPED_TRACE(p.name);
+        TRgbToPaletteConverter converter(p.palette);
+        TNearestColourTable table(p.palette);
+        int wrong = 0;
+        for (int n = 0; n < 100000; ++n) {
+            const uint32_t rgb = Rgb(uint8_t(byte(rng)), uint8_t(byte(rng)), uint8_t(byte(rng)));
+            wrong += table.NearestIndex(rgb) != converter.NearestIndex(rgb);
+        }
+        // Colours on the edges and corners of cells, where candidates tie.
+        for (int r = 0; r < 256; r += 7)
+            for (int g = 0; g < 256; g += 7)
+                for (int b : {0, 7, 8, 127, 128, 248, 255}) {
+                    const uint32_t rgb = Rgb(uint8_t(r), uint8_t(g), uint8_t(b));
+                    wrong += table.NearestIndex(rgb) != converter.NearestIndex(rgb);
+                }
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
+TEST(NearestColourTableTest, ATieAfterTheFirstFourGoesToTheLowerIndex)
+{
+    // Asked about (8, 8, 8), the corner of its cell: four entries in the
+    // cell's far corner are measured first, then 5 (16, 8, 8) and 0
+    // (0, 8, 8), both 64 away; 0 is only as near as 5, and no nearer than
+    // its distance to the cell, but it has the lower index.
+    TMaxLogPalette palette{};
+    palette.palNumEntries = 6;
+    const TPaletteEntry entries[] = {{0, 8, 8, 0},    {15, 15, 15, 0}, {15, 15, 14, 0},
+                                     {15, 14, 15, 0}, {14, 15, 15, 0}, {16, 8, 8, 0}};
+    std::copy(std::begin(entries), std::end(entries), palette.palPalEntry);
+    TNearestColourTable table(palette);
+    EXPECT_EQ(table.NearestIndex(Rgb(8, 8, 8)), 0);
+    EXPECT_EQ(TRgbToPaletteConverter(palette).NearestIndex(Rgb(8, 8, 8)), 0);
+}
+
 TEST(NearestColourTableTest, ColoursAskedAgainGetTheSameAnswers)
 {
     // A dithered page asks for the same colours again and again: answers
@@ -54,16 +119,20 @@ TEST(NearestColourTableTest, ColoursAskedAgainGetTheSameAnswers)
     std::vector<uint32_t> colours(40000);
     for (uint32_t &c : colours)
         c = Rgb(uint8_t(byte(rng)), uint8_t(byte(rng)), uint8_t(byte(rng)));
-    TRgbToPaletteConverter converter(palette);
-    TNearestColourTable table(palette);
-    std::uniform_int_distribution<size_t> pick(0, colours.size() - 1);
-    int wrong = 0;
-    for (int n = 0; n < 300000; ++n) {
-        const uint32_t rgb = colours[pick(rng)];
-        const uint32_t above = n % 3 == 0 ? 0xFF000000u : 0;
-        wrong += table.NearestIndex(rgb | above) != converter.NearestIndex(rgb);
+    // The greys: most cells have more candidates than the four measured at
+    // once, and their searches are the ones kept.
+    for (const TMaxLogPalette *p : {static_cast<const TMaxLogPalette *>(&palette), &DefaultPalette(ifGray256)}) {
+        TRgbToPaletteConverter converter(*p);
+        TNearestColourTable table(*p);
+        std::uniform_int_distribution<size_t> pick(0, colours.size() - 1);
+        int wrong = 0;
+        for (int n = 0; n < 300000; ++n) {
+            const uint32_t rgb = colours[pick(rng)];
+            const uint32_t above = n % 3 == 0 ? 0xFF000000u : 0;
+            wrong += table.NearestIndex(rgb | above) != converter.NearestIndex(rgb);
+        }
+        EXPECT_EQ(wrong, 0);
     }
-    EXPECT_EQ(wrong, 0);
 }
 
 TEST(NearestColourTableTest, APalettePaddedWithRepeatsAnswersTheFirstOfThem)

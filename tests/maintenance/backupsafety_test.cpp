@@ -455,11 +455,17 @@ TEST_F(BackupSafety, OrphanPagesOfAKilledStoreAreCountedAndABackupAndRestoreRecl
     const qint64 n = count.match(orphans.out).captured(1).toLongLong();
     EXPECT_GT(n, 0) << orphans.out.toStdString();
     EXPECT_TRUE(orphans.out.contains(QLatin1String("A backup and a restore give that space back")));
+    // The check changes nothing: the next one finds the same orphan pages.
+    AdminRun again = Admin({QStringLiteral("check"), folder.Path()});
+    EXPECT_EQ(again.status, 0) << again.err.toStdString();
+    EXPECT_EQ(count.match(again.out).captured(1).toLongLong(), n) << again.out.toStdString();
 
-    ASSERT_EQ(Admin({QStringLiteral("backup"), folder.Path()}).status, 0);
-    ASSERT_EQ(Admin({QStringLiteral("restore"), folder.Path()}).status, 0);
+    const AdminRun backup = Admin({QStringLiteral("backup"), folder.Path()});
+    ASSERT_EQ(backup.status, 0) << backup.out.toStdString() << backup.err.toStdString();
+    const AdminRun restore = Admin({QStringLiteral("restore"), folder.Path()});
+    ASSERT_EQ(restore.status, 0) << restore.out.toStdString() << restore.err.toStdString();
     AdminRun after = Admin({QStringLiteral("check"), folder.Path()});
-    EXPECT_EQ(after.status, 0);
+    EXPECT_EQ(after.status, 0) << after.err.toStdString();
     EXPECT_TRUE(after.out.contains(QLatin1String("orphan pages: 0 "))) << after.out.toStdString();
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "image/colorreduce.h"
+#include "image/palettes.h"
 #include "image/stretch.h"
 #include "tests/support/randomimage.h"
 #include "tests/support/throws.h"
@@ -124,6 +125,62 @@ TEST(ImageFormatTransformTest, DitheringToAKeptPaletteOfTwoColoursEqualsTheRefer
         EXPECT_EQ(std::memcmp(dst.Bits(), reference.Bits(), dst.ImageSize()), 0)
             << int(pair[0].peRed) << " " << int(pair[1].peRed);
     }
+}
+
+TEST(ImageFormatTransformTest, DitheringOntoFullPalettesEqualsTheReference)
+{
+    // The optimal palettes of small random pictures are mostly black: these
+    // palettes give the nearest-colour search work, short candidate lists
+    // and long ones (the greys), repeated entries and ties. The narrow and
+    // low sizes are where two rows in work at once start and end: one row
+    // alone, a lower row that starts after the upper one has ended, and one
+    // that starts two pixels behind.
+    std::mt19937 rng(41);
+    std::uniform_int_distribution<int> byte(0, 255);
+    TMaxLogPalette randomColours{}, fewColours{}, coarseColours{};
+    randomColours.palNumEntries = 256;
+    for (int i = 0; i < 256; ++i)
+        randomColours.palPalEntry[i] = {uint8_t(byte(rng)), uint8_t(byte(rng)), uint8_t(byte(rng)), 0};
+    fewColours.palNumEntries = 3;
+    fewColours.palPalEntry[0] = {250, 240, 10, 0};
+    fewColours.palPalEntry[1] = {20, 30, 200, 0};
+    fewColours.palPalEntry[2] = {250, 240, 10, 0};
+    coarseColours.palNumEntries = 256; // components multiples of 85: many ties and repeats
+    for (int i = 0; i < 256; ++i)
+        coarseColours.palPalEntry[i] = {uint8_t(byte(rng) / 85 * 85), uint8_t(byte(rng) / 85 * 85),
+                                        uint8_t(byte(rng) / 85 * 85), 0};
+    const struct {
+        const char *name;
+        TImageFormat format;
+        const TMaxLogPalette *palette; // nullptr: the format's own
+    } targets[] = {
+        {"default 256 colours", ifColor256, &DefaultPalette(ifColor256)},
+        {"greys", ifGray256, nullptr},
+        {"16 greys", ifGray16, nullptr},
+        {"default 16 colours", ifColor16, &DefaultPalette(ifColor16)},
+        {"random colours", ifColor256, &randomColours},
+        {"three colours, one repeated", ifColor16, &fewColours},
+        {"coarse colours", ifColor256, &coarseColours},
+    };
+    std::vector<std::pair<int, int>> sizes{{97, 31}, {160, 64}};
+    for (int width = 1; width <= 6; ++width)
+        for (int height = 1; height <= 3; ++height)
+            sizes.emplace_back(width, height);
+    for (const auto &target : targets)
+        for (auto [width, height] : sizes) {
+            SCOPED_TRACE(testing::Message() << target.name << ", " << width << "x" << height);
+            TDibGraphic src, dst, reference;
+            FillRandomImage(src, width, height, ifRgb24, rng);
+            TImageFormatTransform t;
+            t.TargetFormat = target.format;
+            t.OptimizePalette = false;
+            if (target.palette)
+                t.TargetPalette = *target.palette;
+            t.ApplyOnDest(src, dst);
+            reference.NewImage(width, height, target.format, &dst.LogPalette(), 0, 0);
+            ReferenceDiffusion(src, reference);
+            ASSERT_EQ(std::memcmp(dst.Bits(), reference.Bits(), dst.ImageSize()), 0);
+        }
 }
 
 TEST(ImageFormatTransformTest, BlackAndWhitePicturesStayExact)
