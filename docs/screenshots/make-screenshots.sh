@@ -5,8 +5,8 @@
 # cabinet with one folder of pages (made with isql-fb); SANE's test backend is
 # the scanner. Then: double-click the folder, Insert, File > Scan, press the
 # source's Scan, Ctrl+S, Escape; double-click the folder again, View > Full
-# Page (viewer-full-page.png, the stored page read back); File > Print
-# (print-options.png).
+# Page (viewer-full-page.png, the stored page read back); File > Print, OK
+# in the printer selection (print-options.png).
 # There is no window manager under Xvfb: clicks go to fixed points of the
 # 1280 x 800 screen that the maximized windows fill.
 set -euo pipefail
@@ -33,6 +33,9 @@ open_folder
 xdotool key alt+v; sleep 1; xdotool key f; sleep 2  # View > Full Page
 import -window root viewer-full-page.png
 xdotool key alt+f; sleep 1; xdotool key p; sleep 2  # File > Print
+# No printer is set up here, so the printer selection comes first: take the
+# file printer it offers, and the print options follow.
+xdotool key Return; sleep 2
 import -window root print-options.png
 xdotool key Escape; sleep 1; xdotool key Escape; sleep 2
 kill $prog 2>/dev/null || true
