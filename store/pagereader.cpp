@@ -51,7 +51,17 @@ TPageReader::TOutcome TPageReader::ReadNext(const std::atomic<bool> *stop)
         std::unique_ptr<TDibGraphic> image = decode_(bytes);
         TOcrResult result = engine_.Read(*image, stop);
         wordsRead_ = int(result.Words.size());
-        return StorePageText(db_, docNo_, pageNo_, desk_, sum, result) ? TOutcome::Read : TOutcome::Gone;
+        bool stored;
+        try {
+            stored = StorePageText(db_, docNo_, pageNo_, desk_, sum, result);
+        } catch (const EDatabaseError &) {
+            // A desk moving the waiting index keys of this very page makes the
+            // store give way once the move is done ("cannot update erased
+            // record"): what was just read is stored then, not read again
+            // after the lease.
+            stored = StorePageText(db_, docNo_, pageNo_, desk_, sum, result);
+        }
+        return stored ? TOutcome::Read : TOutcome::Gone;
     } catch (const EOcrCancelled &) {
         release();
         return TOutcome::Stopped;

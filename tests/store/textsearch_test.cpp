@@ -9,6 +9,9 @@
 #include <QRegularExpression>
 #include <QThread>
 
+#include <set>
+#include <thread>
+
 #include "platform/db/connectionimpl.h"
 #include "platform/db/create.h"
 #include "schema/tambraschema.h"
@@ -225,6 +228,71 @@ TEST_F(TextSearch, KeysOfLatelyStoredPagesAreFoundBeforeAndAfterTheyAreMoved)
     EXPECT_TRUE(Found(db, QStringLiteral("invoice")).isEmpty());
     EXPECT_EQ(Found(db, QStringLiteral("ลำปาง")), QStringList{QStringLiteral("ตู้/แฟ้ม/4 (1): นายวิชัย ทองดี ลำปาง")});
     EXPECT_EQ(Found(db, QStringLiteral("วิชัย")).size(), 2);
+}
+
+// A page read again on one desk while another desk is moving the waiting
+// keys: the store waits for the move and then gives way (the engine says it
+// "cannot update erased record"; the page is read again later), and the page
+// ends up with exactly the keys of the text it holds, none twice.
+TEST_F(TextSearch, PageStoredAgainDuringAMoveKeepsExactlyTheKeysOfItsText)
+{
+    std::vector<int> pageNos = Store({"ใบเสร็จ นครปฐม", "รายงาน ขอนแก่น"});
+    TIBDatabase mover;
+    mover.Path = db.Path;
+    std::unique_ptr<fb::EditTransaction> move = StoreConnection(mover).BeginEdit();
+    std::vector<fb::Column> cols;
+    std::vector<fb::Values> rows;
+    StoreConnection(mover).Select(QStringLiteral("EXECUTE BLOCK RETURNS (MOVED INTEGER) AS BEGIN "
+                                                 "EXECUTE PROCEDURE PAGETERM_MERGE(1) RETURNING_VALUES :MOVED; "
+                                                 "SUSPEND; END"),
+                                  {}, &cols, &rows, move.get());
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0][0].toInt(), 2);
+
+    bool stored = false;
+    std::string refused;
+    std::thread desk([&] {
+        TIBDatabase other;
+        other.Path = db.Path;
+        try {
+            stored = StorePageText(other, doc, pageNos[0], QStringLiteral("desk"), QStringLiteral("sum"),
+                                   Read("ใบเสร็จ ลำปาง"));
+        } catch (const EDatabaseError &e) {
+            refused = e.what();
+        }
+        other.Disconnect();
+    });
+    QThread::msleep(500); // the other desk is now waiting for the move
+    StoreConnection(mover).Execute(QStringLiteral("SELECT 1 FROM RDB$DATABASE"), {}, {}, std::move(move));
+    desk.join();
+    mover.Disconnect();
+
+    const QString text = stored ? QStringLiteral("ใบเสร็จ ลำปาง") : QStringLiteral("ใบเสร็จ นครปฐม");
+    EXPECT_TRUE(stored || !refused.empty());
+    const int id = CountRows(db, QStringLiteral("SELECT PAGEID FROM PAGETEXT WHERE PAGENO = %1").arg(pageNos[0]));
+    auto keysOf = [&](const QString &pageText) {
+        std::set<QByteArray> keys, expected;
+        for (const fb::Values &r : SelectRows(db, QStringLiteral("SELECT TERM FROM PAGETERM WHERE PAGEID = ?"), {id}))
+            EXPECT_TRUE(keys.insert(r[0].toByteArray()).second) << "a key listed twice";
+        for (const fb::Values &r :
+             SelectRows(db, QStringLiteral("SELECT TERMS FROM PAGETERMNEW WHERE PAGEID = ?"), {id})) {
+            const QByteArray terms = r[0].toByteArray();
+            for (qsizetype at = 0; at + 25 <= terms.size(); at += 25)
+                EXPECT_TRUE(keys.insert(terms.mid(at + 1, uchar(terms[at]))).second) << "a key listed twice";
+        }
+        for (const QString &key : IndexTerms(pageText))
+            expected.insert(key.toUtf8());
+        EXPECT_EQ(keys, expected) << pageText.toStdString();
+    };
+    keysOf(text);
+    EXPECT_EQ(Found(db, QStringLiteral("ลำปาง")).size(), stored ? 1 : 0) << refused;
+    EXPECT_EQ(Found(db, QStringLiteral("ขอนแก่น")).size(), 1);
+
+    // Tried again once the move is done, as the reader does, the store goes through.
+    ASSERT_TRUE(StorePageText(db, doc, pageNos[0], QStringLiteral("desk"), QStringLiteral("sum"), Read("ใบเสร็จ ลำปาง")));
+    keysOf(QStringLiteral("ใบเสร็จ ลำปาง"));
+    EXPECT_EQ(Found(db, QStringLiteral("ลำปาง")).size(), 1);
+    EXPECT_TRUE(Found(db, QStringLiteral("นครปฐม")).isEmpty());
 }
 
 // A page with more keys than a waiting row holds has them put straight into
