@@ -51,7 +51,8 @@ QString ExistsQuery(const QString &kind)
     if (kind.endsWith(QLatin1String("TRIGGER")))
         return QStringLiteral("SELECT 1 FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME = ?");
     if (kind.endsWith(QLatin1String("PROCEDURE")))
-        return QStringLiteral("SELECT CAST(RDB$PROCEDURE_SOURCE AS VARCHAR(8000) CHARACTER SET UTF8) FROM RDB$PROCEDURES "
+        return QStringLiteral("SELECT CAST(SUBSTRING(RDB$PROCEDURE_SOURCE FROM 1 FOR 8000) AS VARCHAR(8000) CHARACTER SET UTF8) "
+                              "FROM RDB$PROCEDURES "
                               "WHERE RDB$PROCEDURE_NAME = ?");
     return QString();
 }

@@ -328,6 +328,9 @@ TEST_F(TextSearch, StoreProcedureOfAnEarlierProgramIsReplacedByTheUpgrade)
     earlier.replace(waits, QStringLiteral("INSERT INTO PAGETERM (TERM, PAGEID) SELECT K.TERM, :ID FROM "
                                           "PAGETERM_KEYS(:TERMS) K;"));
     earlier.remove(QStringLiteral("DELETE FROM PAGETERMNEW WHERE PAGEID = :ID;"));
+    // Longer than the part of a procedure's text the comparison reads.
+    earlier.replace(QStringLiteral("\nAS\n"),
+                    QStringLiteral("\nAS\n/* %1 */\n").arg(QString(9000, QLatin1Char('x'))));
     db.ExecuteImmediate(earlier);
     db.ExecuteImmediate(QStringLiteral("DROP PROCEDURE PAGETERM_MERGE"));
     db.ExecuteImmediate(QStringLiteral("DROP TABLE PAGETERMNEW"));
