@@ -185,8 +185,8 @@ END^
 /* Stores what DESK read on a page in one transaction: the text, its words and
    its index keys (TERMS, as PAGETERM_KEYS takes them; kept in PAGETERMNEW
    until they are moved, unless they do not fit a row), replacing what was
-   there; then releases the claim. A page deleted meanwhile is left alone. STORED is 1 when the text
-   was stored. */
+   there; then releases the claim. A page deleted meanwhile is left alone.
+   STORED is 1 when the text was stored. */
 CREATE OR ALTER PROCEDURE PAGETEXT_STORE (
   DOCNO INTEGER, PAGENO INTEGER,
   DESK VARCHAR(60) CHARACTER SET UTF8,
