@@ -22,10 +22,11 @@ QString BlobText(TIBDatabase &db, const QVariant &blobId)
 // PAGETERM.TERM holds 24 bytes: six characters never take more.
 constexpr int kKeyBytes = 24;
 
+constexpr int kRecord = kKeyBytes + 1;
+
 // One record per key: its UTF-8 length, then 24 bytes (see PAGETEXT_STORE).
 QByteArray TermRecords(const QStringList &terms)
 {
-    constexpr int kRecord = kKeyBytes + 1;
     QByteArray out;
     out.reserve(terms.size() * kRecord);
     for (const QString &t : terms) {
@@ -348,6 +349,15 @@ int MergeNewKeys(TIBDatabase &db, int atLeast)
         qWarning("Borvane: the keys of the latest pages are not moved into the index now: %s", e.what());
         return 0;
     }
+}
+
+std::vector<QByteArrayView> KeysOfTermRecords(const QByteArray &records)
+{
+    std::vector<QByteArrayView> keys;
+    keys.reserve(size_t(records.size() / kRecord));
+    for (qsizetype at = 0; at + kRecord <= records.size(); at += kRecord)
+        keys.emplace_back(records.constData() + at + 1, std::min<qsizetype>(uchar(records[at]), kKeyBytes));
+    return keys;
 }
 
 QString PageImageSum(const QByteArray &imageBytes)

@@ -10,6 +10,7 @@
 #include "ocr/ocrengine.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 #include <optional>
@@ -86,6 +87,10 @@ constexpr int kMergeNewKeysAt = 500;
 // cannot now (another desk moving them at the same moment) or has no such
 // table: the keys stay where the search finds them.
 int MergeNewKeys(TIBDatabase &db, int atLeast = 1);
+
+// The keys held by records as PAGETEXT_STORE takes them and PAGETERMNEW
+// keeps them (a length byte, then 24 bytes); views into records.
+std::vector<QByteArrayView> KeysOfTermRecords(const QByteArray &records);
 
 // SHA-1 of a page's image bytes, in hex, as IMAGESUM holds it.
 QString PageImageSum(const QByteArray &imageBytes);

@@ -2,6 +2,7 @@
 
 #include "ocr/terms.h"
 #include "store/loosetext.h"
+#include "store/pagetext.h"
 #include "store/sqlrows.h"
 
 #include <QRegularExpression>
@@ -81,16 +82,13 @@ std::vector<std::set<int>> NewPagesUnder(TIBDatabase &db, const std::vector<Quer
         holds += holds.isEmpty() ? QStringLiteral("TERMS CONTAINING ?") : QStringLiteral(" OR TERMS CONTAINING ?");
         params.push_back(keys.back());
     }
-    constexpr int kRecord = 25; // a length byte and 24 bytes (PAGETEXT_STORE)
     for (const fb::Values &r : SelectRows(db, QStringLiteral("SELECT PAGEID, TERMS FROM PAGETERMNEW WHERE ") + holds,
                                           params)) {
         const QByteArray terms = r[1].toByteArray();
-        for (qsizetype at = 0; at + kRecord <= terms.size(); at += kRecord) {
-            const QByteArrayView term(terms.constData() + at + 1, std::min<qsizetype>(uchar(terms[at]), kRecord - 1));
+        for (QByteArrayView term : KeysOfTermRecords(terms))
             for (size_t i = 0; i < words.size(); ++i)
                 if (term.startsWith(keys[i]))
                     pages[i].insert(r[0].toInt());
-        }
     }
     return pages;
 }

@@ -277,8 +277,8 @@ TEST_F(TextSearch, PageStoredAgainDuringAMoveKeepsExactlyTheKeysOfItsText)
         for (const fb::Values &r :
              SelectRows(db, QStringLiteral("SELECT TERMS FROM PAGETERMNEW WHERE PAGEID = ?"), {id})) {
             const QByteArray terms = r[0].toByteArray();
-            for (qsizetype at = 0; at + 25 <= terms.size(); at += 25)
-                EXPECT_TRUE(keys.insert(terms.mid(at + 1, uchar(terms[at]))).second) << "a key listed twice";
+            for (QByteArrayView key : KeysOfTermRecords(terms))
+                EXPECT_TRUE(keys.insert(key.toByteArray()).second) << "a key listed twice";
         }
         for (const QString &key : IndexTerms(pageText))
             expected.insert(key.toUtf8());
