@@ -9,11 +9,9 @@
 # list. There is no window manager under Xvfb: clicks go to fixed points of
 # the 1280 x 800 screen that the maximized windows fill.
 set -euo pipefail
-build=$(cd "$1" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
-export ASAN_OPTIONS=detect_leaks=0
 . "$here/program-folder.sh"
-make_program_folder "$build"
+make_program_folder "$1"
 mkdir "$dir/scans"
 convert -size 850x1100 xc:white -fill black -draw "rectangle 100,100 750,160" "$dir/scans/สัญญาหน้า1.png"
 convert -size 850x1100 xc:white -fill black -draw "rectangle 100,200 750,260" "$dir/scans/สัญญาหน้า2.bmp"

@@ -15,11 +15,9 @@
 # (SIGKILL) at the end whatever happened, so that no orphan keeps the
 # embedded database's lock folder.
 set -euo pipefail
-build=$(cd "$1" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
-export ASAN_OPTIONS=detect_leaks=0
 . "$here/program-folder.sh"
-make_program_folder "$build"
+make_program_folder "$1"
 
 # The engine's own folder for both programs: Debian's engine, Classic mode.
 fb=$dir/firebird

@@ -10,11 +10,9 @@
 # There is no window manager under Xvfb: clicks go to fixed points of the
 # 1280 x 800 screen that the maximized windows fill.
 set -euo pipefail
-build=$(cd "$1" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
-export ASAN_OPTIONS=detect_leaks=0
 . "$here/program-folder.sh"
-make_program_folder "$build"
+make_program_folder "$1"
 
 cat > "$dir/drive.sh" <<'DRIVE'
 set -eu

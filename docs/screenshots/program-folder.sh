@@ -5,13 +5,17 @@
 #
 #   make_program_folder BUILD-DIR      -> dir=/tmp/tmp.XXXX
 #
+# (also sets build to BUILD-DIR's full path and keeps AddressSanitizer from
+# reporting leaks at the program's end).
+#
 # And, for a driver script run under Xvfb in that folder (it sources this file
 # too): the program started, its folder opened in the viewer and a page
 # scanned into it, unsaved.
 #
 #   viewer_with_scanned_page            -> prog=PID (also in prog.pid)
 make_program_folder() {
-  local build=$1
+  build=$(cd "$1" && pwd)
+  export ASAN_OPTIONS=detect_leaks=0
   dir=$(mktemp -d)
   cp "$build/bin/borvane" "$build/bin/libborvane_twain.so" "$dir/"
   "$build/bin/borvane-admin" create "$dir"
